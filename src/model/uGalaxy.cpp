@@ -1,0 +1,1 @@
+#include "uGalaxy.h"
