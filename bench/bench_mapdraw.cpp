@@ -4,7 +4,8 @@
 #include "mapview/uMapOverlays.h"
 #include "mapview/uMapSurface.h"
 #include "mapview/uMapView.h"
-#include "model/uDatabase.h"
+#include "base/uDatabase.h"
+#include "mapview/uColors.h"
 #include "model/uGalaxy.h"
 
 #include <QGuiApplication>
@@ -45,6 +46,7 @@ public:
         if (!m_map || !m_custom)
             throw std::runtime_error(error.toStdString());
         m_galaxy = std::make_unique<TGalaxy>(QString(), &m_surface);
+        LoadColourScheme(*m_galaxy);
         m_galaxy->MapConnection = m_map->Db();
         m_galaxy->CustomConnection = m_custom->Db();
         m_galaxy->Load();

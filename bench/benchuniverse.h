@@ -1,9 +1,9 @@
 #pragma once
 // The default generated universe for benchmarks: generated once into a temporary folder, loaded
 // with its jumps and the route graph open for solving. Any failure aborts with a message.
-#include "model/uDatabase.h"
+#include "base/uDatabase.h"
 #include "model/uGalaxy.h"
-#include "model/uLoaders.h"
+#include "routing/uLoaders.h"
 #include "routing/uDijkstra.h"
 
 #include <QProcess>

@@ -1,7 +1,7 @@
 #pragma once
 // Start-up decisions that need no window: opening the map and custom databases, and
 // undoing what a failed start created.
-#include "model/uDatabase.h"
+#include "base/uDatabase.h"
 
 #include <QString>
 

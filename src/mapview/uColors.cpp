@@ -1,4 +1,6 @@
-#include "uColors.h"
+#include "mapview/uColors.h"
+
+#include "model/uGalaxy.h"
 
 #include <QDir>
 #include <QFile>
@@ -208,4 +210,19 @@ bool TColorObj::Save(QString* error) const
         return false;
     }
     return true;
+}
+
+void LoadColourScheme(TGalaxy& galaxy)
+{
+    auto colours = std::make_shared<TColorObj>();
+    colours->OnWarning = [&galaxy](const QString& message) {
+        if (galaxy.Observer.WriteLog)
+            galaxy.Observer.WriteLog(message);
+    };
+    if (galaxy.AppFolder.isEmpty())
+        colours->ResetToDefaults();
+    else
+        colours->LoadFrom(ColorsFilePath(galaxy.AppFolder));
+    galaxy.DefaultRegionColour = colours->GetColor(QStringLiteral("System"));
+    galaxy.Colours = std::move(colours);
 }

@@ -49,3 +49,9 @@ private:
     QString m_fileName;
     QSet<QString> m_reported; // bad lines already reported
 };
+
+class TGalaxy;
+// The galaxy's colour scheme from colors.cfg in its application folder (created with the
+// defaults when missing); without a folder the defaults serve and nothing is written.
+// Problems go to the galaxy's log observer.
+void LoadColourScheme(TGalaxy& galaxy);

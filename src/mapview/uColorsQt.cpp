@@ -1,6 +1,6 @@
 // The colour scheme's conversions to Qt's colour type, apart from the rest so that headless
 // tools, which never convert, load no GUI library.
-#include "uColors.h"
+#include "mapview/uColors.h"
 
 QColor ToQColor(int colour)
 {

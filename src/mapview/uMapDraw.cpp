@@ -1,8 +1,8 @@
-#include "uMapDraw.h"
+#include "mapview/uMapDraw.h"
 
-#include "uColors.h"
-#include "uMapOverlays.h"
-#include "uMapSurface.h"
+#include "mapview/uColors.h"
+#include "mapview/uMapOverlays.h"
+#include "mapview/uMapSurface.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,7 +1,7 @@
-#include "uMapOverlays.h"
+#include "mapview/uMapOverlays.h"
 
-#include "uMapDraw.h"
-#include "uMapSurface.h"
+#include "mapview/uMapDraw.h"
+#include "mapview/uMapSurface.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
-#include "uMapSurface.h"
+#include "mapview/uMapSurface.h"
 
-#include "uMapDraw.h"
+#include "mapview/uMapDraw.h"
 
 TMapSurface::TMapSurface()
     : m_renderer(std::make_unique<TMapRenderer>())

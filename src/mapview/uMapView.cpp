@@ -1,7 +1,7 @@
-#include "uMapView.h"
+#include "mapview/uMapView.h"
 
-#include "uMapDraw.h"
-#include "uMapSurface.h"
+#include "mapview/uMapDraw.h"
+#include "mapview/uMapSurface.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,8 @@
-#include "uGalaxy.h"
+#include "model/uGalaxy.h"
 
-#include "mapview/uColors.h"
-#include "model/uDatabase.h"
+#include "base/uDatabase.h"
 #include "model/uSchema.h"
 #include "model/uUserData.h"
-#include "routing/uDijkstra.h"
-#include "routing/uRoute.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -186,19 +183,6 @@ void TRoute::Assign(const TRoute& other)
 TGalaxy::TGalaxy(const QString& appFolder, TMapSurface* surface) : AppFolder(appFolder), Surface(surface)
 {
     BuildSecurityStrip();
-    Colours = std::make_unique<TColorObj>();
-    Colours->OnWarning = [this](const QString& message) {
-        if (Observer.WriteLog)
-            Observer.WriteLog(message);
-    };
-    // Without a folder (tests, tools) the defaults serve and nothing is written.
-    if (AppFolder.isEmpty())
-        Colours->ResetToDefaults();
-    else
-        Colours->LoadFrom(ColorsFilePath(AppFolder));
-    Graph = std::make_unique<TDijkstra>();
-    Graph->SetSuspended(true);
-    Graph->SetOnStepCost([this](void* data) { return StepCost(*this, *static_cast<const TSystem*>(data)); });
 }
 
 TGalaxy::~TGalaxy()
@@ -289,8 +273,6 @@ QString TGalaxy::ServiceNames(const TOperation* operation) const
                 names << e.Object->Name;
     return names.join(QLatin1Char('\n'));
 }
-
-TColor TGalaxy::SchemeColour(const QString& name) const { return Colours->GetColor(name); }
 
 // ---------------------------------------------------------------- load
 
@@ -481,7 +463,7 @@ void TGalaxy::Load(TLoadParts parts)
         region->ID = q.value(0).toInt();
         region->Name = q.value(1).toString();
         const TColor colour = TColor(q.value(2).toLongLong());
-        region->Colour = colour > 0 ? colour : SchemeColour(QStringLiteral("System"));
+        region->Colour = colour > 0 ? colour : DefaultRegionColour;
         const QString key = region->Name;
         Regions.Add(key, region.release());
     }

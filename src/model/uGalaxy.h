@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "model/uKeyedList.h"
+#include "base/uKeyedList.h"
 
 using TColor = qint32; // 0x00BBGGRR, red in the low byte
 
@@ -360,7 +360,8 @@ public:
     std::vector<std::unique_ptr<QThread>> Loaders;
 
     // Routing state.
-    std::unique_ptr<TDijkstra> Graph;
+    // Created by the routing tier once the jumps are attached; null until then.
+    std::shared_ptr<TDijkstra> Graph;
     quint8 SecurityPreference = 2;
     TKeyedList<TSystem, false> RouteList; // destination first, start last; key the system name
     bool Unreachable = false;
@@ -396,7 +397,10 @@ public:
     TRegion* HotRegion = nullptr;
 
     // Drawing resources.
-    std::unique_ptr<TColorObj> Colours;
+    // Loaded by the map view tier (LoadColourScheme); null until then.
+    std::shared_ptr<TColorObj> Colours;
+    // The scheme's "System" colour: a region without a stored colour takes it at the load.
+    TColor DefaultRegionColour = 0xFF8000;
     TBitmap SecurityStrip; // 100 x 10, red (left) to green (right)
 
     // Lookups: nullptr when not found.
@@ -439,9 +443,6 @@ public:
     void LoadBlockThresholds();
     void ReloadGroups();
     void ReloadOfficeGroups();
-
-    // The colour-scheme entry name, or its default while no scheme is loaded.
-    TColor SchemeColour(const QString& name) const;
 
 private:
     // ID indexes used while systems are added in bulk; the first object of an ID wins, as in

@@ -1,4 +1,4 @@
-#include "uSchema.h"
+#include "model/uSchema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
-#include "uUserData.h"
+#include "model/uUserData.h"
 
-#include "app/functions.h"
-#include "model/uDatabase.h"
+#include "base/functions.h"
+#include "base/uDatabase.h"
 
 #include <QHash>
 #include <QSqlQuery>

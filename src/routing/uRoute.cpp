@@ -20,6 +20,9 @@ int SolveLeg(TGalaxy& galaxy, TSystem* from, TSystem* to)
     // Passable flags and prices in one pass over the systems; each system's vertex carries it as
     // its payload, so these are the answers OnStepCost gives, asked once per vertex rather than
     // once per relaxation.
+    // Before the jump loader's graph is attached there is nothing to solve on.
+    if (!galaxy.Graph)
+        throw EGalaxyError("routing is not ready");
     TDijkstra& graph = *galaxy.Graph;
     std::vector<int32_t>& costs = CostScratch();
     costs.assign(std::size_t(graph.VertexCount()), NormalThreshold);
@@ -50,6 +53,25 @@ TSystem* SystemOf(const TGalaxy& galaxy, int vertex)
 }
 
 } // namespace
+
+void InstallSolver(TGalaxy& galaxy, std::shared_ptr<TDijkstra> graph)
+{
+    TGalaxy* g = &galaxy;
+    graph->SetOnStepCost([g](void* data) { return StepCost(*g, *static_cast<const TSystem*>(data)); });
+    galaxy.Graph = std::move(graph);
+}
+
+TDijkstra& AttachSolver(TGalaxy& galaxy)
+{
+    if (!galaxy.Graph) {
+        auto graph = std::make_shared<TDijkstra>();
+        graph->SetSuspended(true);
+        InstallSolver(galaxy, std::move(graph));
+    }
+    return *galaxy.Graph;
+}
+
+bool RoutingReady(const TGalaxy& galaxy) { return galaxy.Graph && !galaxy.Graph->Suspended(); }
 
 qint32 EffectiveThreshold(const TSystem& system)
 {

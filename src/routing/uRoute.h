@@ -25,6 +25,13 @@ constexpr qint32 BlockedThreshold = MaxInt;
 // can be negative.
 qint32 EffectiveThreshold(const TSystem& system);
 
+// Installs graph as the galaxy's solver, its step costs asked through StepCost.
+void InstallSolver(TGalaxy& galaxy, std::shared_ptr<TDijkstra> graph);
+// The galaxy's solver; a new, suspended and empty one when it has none yet.
+TDijkstra& AttachSolver(TGalaxy& galaxy);
+// Routing has a graph to solve on: the jumps are attached and the solver released.
+bool RoutingReady(const TGalaxy& galaxy);
+
 // The cost of entering system under galaxy's SecurityPreference: the threshold when it is not
 // normal, otherwise 1, or 5 for the disfavoured security band (0.4 and below under prefer high,
 // 0.6 and above under prefer low; negative security is in the low band).

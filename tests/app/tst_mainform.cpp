@@ -1,5 +1,5 @@
-#include "app/main.h"
-#include "routing/routePlanner.h"
+#include "app/forms/main.h"
+#include "routing/forms/routePlanner.h"
 #include "routing/uDijkstra.h"
 #include "app/startup.h"
 #include "model/uGalaxy.h"

@@ -1,4 +1,4 @@
-#include "app/mydialog.h"
+#include "app/forms/mydialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "mapview/uMapDraw.h"
 #include "mapview/uMapSurface.h"
 #include "mapview/uMapView.h"
-#include "model/uDatabase.h"
+#include "base/uDatabase.h"
 #include "model/uGalaxy.h"
 #include "testsupport.h"
 
@@ -27,6 +27,7 @@ struct TinyMap {
         if (!map || !custom)
             return;
         galaxy = std::make_unique<TGalaxy>(QString(), &surface);
+        LoadColourScheme(*galaxy);
         galaxy->MapConnection = map->Db();
         galaxy->CustomConnection = custom->Db();
         try {

@@ -1,10 +1,10 @@
 // The map window driven by simulated mouse and wheel events on the tiny universe, and its place
 // in the main window: the first view, the zoom actions, the wheel, the planner commands.
-#include "app/main.h"
+#include "app/forms/main.h"
 #include "mapfixture.h"
-#include "mapview/map.h"
+#include "mapview/forms/map.h"
 #include "mapview/uMapOverlays.h"
-#include "routing/routePlanner.h"
+#include "routing/forms/routePlanner.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Filling the galaxy from the map and custom databases.
 #include "testsupport.h"
 #include "mapview/uColors.h"
-#include "model/uDatabase.h"
+#include "base/uDatabase.h"
 #include "model/uGalaxy.h"
 #include "model/uSchema.h"
 

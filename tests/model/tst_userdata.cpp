@@ -1,6 +1,6 @@
 // The user data store on a real custom database: notes, groups, office groups, agent notes,
 // blocks, routes, the region colour, and saves that fail half-way.
-#include "model/uDatabase.h"
+#include "base/uDatabase.h"
 #include "model/uGalaxy.h"
 #include "model/uSchema.h"
 #include "model/uUserData.h"

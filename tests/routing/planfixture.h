@@ -1,9 +1,9 @@
 #pragma once
 // The tiny generated universe in a throw-away home, loaded with its jumps and routing graph, for
 // the planner and saved-route tests.
-#include "model/uDatabase.h"
+#include "base/uDatabase.h"
 #include "model/uGalaxy.h"
-#include "model/uLoaders.h"
+#include "routing/uLoaders.h"
 #include "routing/uDijkstra.h"
 #include "testsupport.h"
 

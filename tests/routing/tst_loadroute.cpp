@@ -1,7 +1,7 @@
 // The saved routes window on the tiny universe: storing plans, listing them with their ends,
 // loading them back unchecked, deleting with confirmation, and rows the model cannot resolve.
 #include "planfixture.h"
-#include "routing/loadRoute.h"
+#include "routing/forms/loadRoute.h"
 #include "routing/uPlan.h"
 
 #include <QPushButton>

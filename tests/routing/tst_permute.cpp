@@ -1,7 +1,7 @@
 // The waypoint order optimiser: candidate generation, the local search over a segment, the split
 // of a plan at checked entries, and the leg table measured against full routes per candidate.
 #include "model/uGalaxy.h"
-#include "model/uLoaders.h"
+#include "routing/uLoaders.h"
 #include "routing/uDijkstra.h"
 #include "routing/uPermute.h"
 #include "routing/uRoute.h"

@@ -1,8 +1,8 @@
 // Route building: the cost table, legs, distances, routes through plans and the current route,
 // on small hand-built galaxies and on the tiny generated universe.
-#include "model/uDatabase.h"
+#include "base/uDatabase.h"
 #include "model/uGalaxy.h"
-#include "model/uLoaders.h"
+#include "routing/uLoaders.h"
 #include "routing/uDijkstra.h"
 #include "routing/uRoute.h"
 #include "testsupport.h"

@@ -1,9 +1,9 @@
 // The route planner window on the tiny universe: the plan operations and their recalculation,
 // drag and drop, the exclusion list, saving and loading a plan, and the optimise button.
 #include "planfixture.h"
-#include "routing/Exclude.h"
-#include "routing/loadRoute.h"
-#include "routing/routePlanner.h"
+#include "routing/forms/Exclude.h"
+#include "routing/forms/loadRoute.h"
+#include "routing/forms/routePlanner.h"
 #include "routing/uPermute.h"
 #include "routing/uRoute.h"
 

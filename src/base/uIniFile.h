@@ -1,0 +1,52 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// An INI file held as its lines: section lines "[name]" and key=value lines. Section and
+// key names compare without letter case. Writing a key replaces its value in place, adds a
+// missing key after the last entry of its section, and a missing section (after a blank
+// line) at the end; every other line is kept. Saved lines end with CR LF.
+class TIniFile {
+public:
+    TIniFile() = default;
+    // Reads fileName; a missing or unreadable file gives an empty INI.
+    explicit TIniFile(const QString& fileName);
+    static TIniFile FromText(const QByteArray& text);
+
+    // The value with surrounding blanks (and one pair of matching quotes) removed;
+    // nothing when the section or key is missing.
+    std::optional<QString> Value(const QString& section, const QString& key) const;
+    QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
+    // Decimal, or hexadecimal after "0x"; a missing key or an unreadable value gives defaultValue.
+    qint32 ReadInteger(const QString& section, const QString& key, qint32 defaultValue) const;
+    // ReadInteger, non-zero meaning true.
+    bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
+
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteInteger(const QString& section, const QString& key, qint32 value);
+    void WriteBool(const QString& section, const QString& key, bool value); // "1" or "0"
+
+    QByteArray ToText() const;
+    // Replaces fileName as a whole (never half-written); false and error on failure.
+    bool SaveTo(const QString& fileName, QString* error = nullptr) const;
+
+    static std::optional<qint32> ParseInteger(const QString& text);
+
+private:
+    struct Line {
+        QString text;    // the line as read or written
+        QString section; // section header name, when this is a header
+        QString key;     // key of a key=value line (trimmed)
+        QString value;   // value of a key=value line (trimmed)
+        bool isSection = false;
+        bool isEntry = false;
+    };
+    int FindSection(const QString& section) const; // index of its header line, or -1
+    int FindEntry(const QString& section, const QString& key) const;
+    static Line ParseLine(const QString& text);
+
+    QList<Line> m_lines;
+};

@@ -1,0 +1,1 @@
+#include "routing/uRoute.h"
