@@ -6,9 +6,14 @@
 #include "routing/uLoaders.h"
 #include "routing/uDijkstra.h"
 #include "routing/uRoute.h"
+#include "mapview/uMapDraw.h"
+#include "mapview/uMapSurface.h"
+#include "mapview/uMapView.h"
 
 #include <QRegularExpression>
+#include <QPainter>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -123,6 +128,7 @@ private slots:
     void actionOrder_data();
     void actionOrder();
     void noJumpRows();
+    void drawAndRouteWhileLoading();
     void progressEveryHundredJumps();
     void routeGraph_data();
     void routeGraph();
@@ -369,6 +375,71 @@ void TestLoaders::noJumpRows()
     QVERIFY(g.JumpsReady);
 }
 
+// The GUI thread keeps drawing and asking for routes while the loaders run: nothing they build
+// may be seen half-made (ThreadSanitizer runs this), and routing answers at once until the graph
+// is attached, then agrees with a load without threads.
+void TestLoaders::drawAndRouteWhileLoading()
+{
+    QTemporaryDir dir;
+    QVERIFY(testsupport::runGenerator({ "--out", dir.path() }));
+    QString error;
+    auto map = TDbConnection::Open(dir.filePath("map.db"), TOpenMode::ExistingOnly, &error);
+    auto custom = TDbConnection::Open(dir.filePath("custom.db"), TOpenMode::ExistingOnly, &error);
+    QVERIFY2(map && custom, qPrintable(error));
+    auto load = [&] {
+        auto galaxy = std::make_unique<TGalaxy>(QString());
+        galaxy->MapConnection = map->Db();
+        galaxy->CustomConnection = custom->Db();
+        galaxy->Load();
+        galaxy->DrawJumps = true;
+        return galaxy;
+    };
+    // The reference: the same universe loaded without threads.
+    auto reference = load();
+    LoadJumps(*reference, reference->MapConnection, {});
+    BuildRouteGraph(*reference, {});
+    reference->Graph->SetSuspended(false);
+    TSystem* from = reference->Systems.Object(0);
+    TSystem* to = reference->Systems.Object(reference->Systems.Count() / 2);
+    const qint32 expected = PathLength(*reference, from, to);
+    QVERIFY(expected > 2);
+
+    auto galaxy = load();
+    TGalaxy& g = *galaxy;
+    TSystem* a = g.SystemByID(from->ID);
+    TSystem* b = g.SystemByID(to->ID);
+    Recorder r;
+    TImageSurface surface(QSize(256, 256));
+    g.Surface = &surface;
+    ShowAllSystems(g);
+    StartLoaders(g, r.host());
+    std::vector<TSystem*> rows;
+    TSystem* const plan[] = { a, b };
+    int framesWhileLoading = 0;
+    while (!RoutingReady(g)) {
+        QImage image(256, 256, QImage::Format_RGB32);
+        QPainter painter(&image);
+        DrawFrame(g, painter, image.size(), surface.Renderer());
+        painter.end();
+        if (!RoutingReady(g)) {
+            QVERIFY(!BuildCurrentRoute(g, plan, rows));
+            QVERIFY(rows.empty());
+            QCOMPARE(PathLength(g, a, b), -1);
+            ++framesWhileLoading;
+        }
+        QCoreApplication::processEvents();
+        QVERIFY2(r.logs.isEmpty(), qPrintable(r.logs.join('\n')));
+    }
+    QVERIFY(framesWhileLoading > 0);
+    QVERIFY(BuildCurrentRoute(g, plan, rows));
+    QCOMPARE(qint32(rows.size()), expected);
+    QCOMPARE(PathLength(g, a, b), expected);
+    QCOMPARE(g.JumpCount.load(), reference->JumpCount.load());
+    g.Surface = nullptr;
+    galaxy.reset();
+    reference.reset();
+}
+
 void TestLoaders::progressEveryHundredJumps()
 {
     // Doubling twice: each row is its own jump, duplicates included.
@@ -529,5 +600,5 @@ void TestLoaders::failingLoader()
     }
 }
 
-QTEST_GUILESS_MAIN(TestLoaders)
+QTEST_MAIN(TestLoaders) // frames are drawn beside the loaders
 #include "tst_loaders.moc"
