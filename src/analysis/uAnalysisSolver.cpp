@@ -1,0 +1,123 @@
+#include "analysis/uAnalysisSolver.h"
+
+#include "routing/uDijkstra.h"
+#include "routing/uRoute.h"
+
+#include <algorithm>
+#include <exception>
+
+TAnalysisSolver::TAnalysisSolver() = default;
+TAnalysisSolver::~TAnalysisSolver() = default;
+
+TAnalysisSolver::TAnalysisSolver(const TAnalysisSolver& other)
+    : m_source(other.m_source)
+    , m_sourceVertices(other.m_sourceVertices)
+    , m_flat(other.m_flat)
+    , m_costs(other.m_costs)
+    , m_passable(other.m_passable)
+{
+    if (other.m_graph)
+        Build();
+}
+
+bool TAnalysisSolver::Prepare(const TGalaxy& galaxy)
+{
+    m_solved = false;
+    if (!RoutingReady(galaxy)) {
+        m_graph.reset();
+        return false;
+    }
+    const TDijkstra& source = *galaxy.Graph;
+    const int count = source.VertexCount();
+    const bool sameGraph = m_graph && m_source.lock() == galaxy.Graph && m_sourceVertices == count;
+    if (!sameGraph) {
+        // The links in the order the galaxy's solver walks them, so ties fall the same way.
+        auto flat = std::make_shared<TFlatGraph>();
+        flat->Data.reserve(std::size_t(count));
+        flat->Offsets.reserve(std::size_t(count) + 1);
+        flat->Offsets.push_back(0);
+        for (int i = 0; i < count; ++i) {
+            const TCustomVertex* vertex = source.GetVertex(i);
+            flat->Data.push_back(vertex->Data());
+            for (int k = 0; k < vertex->NeighbourCount(); ++k) {
+                const TCustomVertex* next = vertex->GetNeighbour(k);
+                if (next && next->Owner() == &source)
+                    flat->Targets.push_back(quint32(next->Index()));
+            }
+            flat->Offsets.push_back(quint32(flat->Targets.size()));
+        }
+        m_flat = std::move(flat);
+        m_source = galaxy.Graph;
+        m_sourceVertices = count;
+    }
+
+    // The flags and prices PathLength would set: a vertex without a system keeps its flag.
+    m_passable.resize(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        m_passable[std::size_t(i)] = source.GetVertex(i)->Passable();
+    m_costs.assign(std::size_t(count), NormalThreshold);
+    for (const auto& e : galaxy.Systems) {
+        const TSystem& system = *e.Object;
+        if (system.VertexIndex < 0 || system.VertexIndex >= count)
+            continue;
+        m_passable[std::size_t(system.VertexIndex)] = system.BlockThreshold < BlockedThreshold;
+        m_costs[std::size_t(system.VertexIndex)] = StepCost(galaxy, system);
+    }
+
+    if (!sameGraph)
+        Build();
+    else
+        for (int i = 0; i < count; ++i)
+            if (TCustomVertex* vertex = m_graph->GetVertex(i);
+                vertex->Passable() != bool(m_passable[std::size_t(i)]))
+                vertex->SetPassable(m_passable[std::size_t(i)]);
+    return true;
+}
+
+void TAnalysisSolver::Build()
+{
+    m_solved = false;
+    auto graph = std::make_unique<TDijkstra>();
+    const std::size_t count = m_flat->Data.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        auto vertex = std::make_unique<TCustomVertex>();
+        vertex->SetData(m_flat->Data[i]);
+        vertex->SetPassable(m_passable[i]);
+        graph->AddVertex(std::move(vertex));
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        TCustomVertex* vertex = graph->GetVertex(int(i));
+        for (quint32 a = m_flat->Offsets[i]; a < m_flat->Offsets[i + 1]; ++a)
+            vertex->AddNeighbour(graph->GetVertex(int(m_flat->Targets[a])));
+    }
+    graph->Finalize();
+    m_graph = std::move(graph);
+}
+
+bool TAnalysisSolver::Solve(const TSystem* from)
+{
+    m_solved = false;
+    if (!m_graph || !from)
+        return false;
+    try {
+        // The payload pointer only identifies the start; the solver never reads through it.
+        m_graph->Solve(const_cast<TSystem*>(from), m_costs);
+    } catch (const std::exception&) {
+        return false;
+    }
+    m_solved = true;
+    return true;
+}
+
+qint32 TAnalysisSolver::PathLengthOf(int vertex) const
+{
+    if (!m_solved || vertex < 0 || vertex >= m_graph->VertexCount())
+        return -1;
+    const int size = m_graph->PathSize(vertex);
+    return size < 2 ? -1 : size;
+}
+
+qint32 TAnalysisSolver::PathLength(const TSystem* to) const
+{
+    return to ? PathLengthOf(to->VertexIndex) : -1;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Solver state of the region analyses' own: a copy of the galaxy's route graph with the step costs
+// and passable flags PathLength would use, so one solve gives the same paths as PathLength while
+// the galaxy's solver, RouteList, Unreachable and OnRoute flags stay untouched. A copy of a
+// prepared solver is independent of the galaxy, for use on another thread.
+
+#include "model/uGalaxy.h"
+
+#include <memory>
+#include <vector>
+
+class TDijkstra;
+
+class TAnalysisSolver {
+public:
+    TAnalysisSolver();
+    ~TAnalysisSolver();
+    // A solver of its own over the same graph and costs; touches no galaxy.
+    TAnalysisSolver(const TAnalysisSolver& other);
+    TAnalysisSolver& operator=(const TAnalysisSolver&) = delete;
+
+    // Takes the galaxy's thresholds and security preference as they are now; copies the graph's
+    // vertices and links only when the galaxy has another graph than last time. False (every
+    // distance then unknown) while routing is not ready. On the galaxy's thread.
+    bool Prepare(const TGalaxy& galaxy);
+    bool Ready() const { return m_graph != nullptr; }
+
+    // One full solve from `from`; false when it has no vertex or the solver is not prepared.
+    bool Solve(const TSystem* from);
+    // PathLength(from, to) of the last solve: systems on the cheapest path, both ends counted, -1
+    // when there is none (to unreached, to == from, no solve).
+    qint32 PathLength(const TSystem* to) const;
+    // The same by vertex index.
+    qint32 PathLengthOf(int vertex) const;
+
+private:
+    // What a copy needs: links by vertex, payloads, passable flags and entering costs.
+    struct TFlatGraph {
+        std::vector<void*> Data;
+        std::vector<quint8> Passable;
+        std::vector<quint32> Offsets;
+        std::vector<quint32> Targets;
+    };
+
+    void Build();
+
+    std::weak_ptr<TDijkstra> m_source; // the galaxy graph m_flat was taken from
+    int m_sourceVertices = -1;
+    std::shared_ptr<const TFlatGraph> m_flat;
+    std::vector<qint32> m_costs;
+    std::vector<quint8> m_passable;
+    std::unique_ptr<TDijkstra> m_graph;
+    bool m_solved = false;
+};
