@@ -1,0 +1,216 @@
+#include "tracking/qorPaths.h"
+
+#include "mapview/uMapDraw.h"
+#include "model/uGalaxy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace {
+
+QStringList ReadLines(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray data = file.readAll();
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    QStringList lines;
+    for (const QString& line :
+        QString::fromUtf8(data).split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+        if (!line.isEmpty()) // an empty folder or name would only do harm
+            lines << line;
+    return lines;
+}
+
+bool WriteLines(const QString& path, const QStringList& lines, QString* error)
+{
+    QSaveFile file(path);
+    QByteArray data;
+    for (const QString& line : lines)
+        data += line.toUtf8() + "\r\n";
+    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
+        return true;
+    if (error)
+        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    return false;
+}
+
+QString WithSlash(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+} // namespace
+
+TTrackingFiles LoadTrackingFiles(const QString& folder)
+{
+    const QDir dir(folder);
+    return { ReadLines(dir.filePath(ClientFoldersFileName)),
+        ReadLines(dir.filePath(IgnoredCharactersFileName)) };
+}
+
+bool SaveTrackingFiles(const QString& folder, const TTrackingFiles& files, QString* error)
+{
+    const QDir dir(folder);
+    // both are attempted: one failing file does not cost the other
+    const bool clients = WriteLines(dir.filePath(ClientFoldersFileName), files.ClientFolders, error);
+    QString second;
+    const bool ignored
+        = WriteLines(dir.filePath(IgnoredCharactersFileName), files.IgnoredCharacters, &second);
+    if (!ignored && error)
+        *error = clients ? second : *error + QLatin1Char('\n') + second;
+    return clients && ignored;
+}
+
+QString ClientLogFolder(const QString& clientFolder)
+{
+    return WithSlash(clientFolder) + QStringLiteral("capture/gamelogs/");
+}
+
+TMonitorStart PlanMonitors(const QStringList& clientFolders, qint32 dayLimit, qint32 intervalMs)
+{
+    TMonitorStart start;
+    for (int i = 0; i < clientFolders.size(); ++i) {
+        const QString& folder = clientFolders.at(i);
+        const QString logFolder = ClientLogFolder(folder);
+        if (folder.isEmpty() || !QFileInfo(logFolder).isDir()) {
+            start.LogLines << QStringLiteral("thread: unable to set workfolder to ") + folder;
+            continue;
+        }
+        start.LogLines << QStringLiteral("thread%1: set scan limit to %2 days").arg(i).arg(dayLimit);
+        start.LogLines << QStringLiteral("thread%1: set scan interval to %2 seconds")
+                              .arg(i)
+                              .arg(qRound(intervalMs / 1000.0));
+        start.LogLines << QStringLiteral("thread%1: start monitoring %2").arg(i).arg(folder);
+        start.Monitors.push_back({ i, folder, logFolder });
+    }
+    return start;
+}
+
+bool IsIgnoredCharacter(const QStringList& ignored, const QString& name)
+{
+    return ignored.contains(name, Qt::CaseInsensitive);
+}
+
+int CharacterIndex(const TGalaxy& galaxy, const QString& name)
+{
+    // by the object's name: a name holding '=' would split the key wrongly
+    for (int i = 0; i < galaxy.Characters.Count(); ++i)
+        if (galaxy.Characters.Object(i)->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void ResetCharacters(TGalaxy& galaxy, const QStringList& ignored)
+{
+    galaxy.Characters.Clear();
+    for (const QString& name : ignored) {
+        if (name.isEmpty() || CharacterIndex(galaxy, name) >= 0)
+            continue;
+        auto character = std::make_unique<TCharacterLocation>();
+        character->Name = name;
+        character->Ignored = true;
+        galaxy.Characters.Add(name + QLatin1Char('='), std::move(character));
+    }
+}
+
+void UpdateCharacterLocation(TGalaxy& galaxy, const QString& name, const QString& systemName, bool ignored)
+{
+    const int i = CharacterIndex(galaxy, name);
+    TSystem* system = galaxy.SystemByName(systemName);
+    if (i < 0) {
+        auto character = std::make_unique<TCharacterLocation>();
+        character->Name = name;
+        character->System = system;
+        character->Ignored = ignored;
+        galaxy.Characters.Add(name + QLatin1Char('=') + systemName, std::move(character));
+    } else {
+        TCharacterLocation* character = galaxy.Characters.Object(i);
+        character->System = system;
+        character->Ignored = ignored;
+        galaxy.Characters.SetKey(i, character->Name + QLatin1Char('=') + systemName);
+    }
+    Redraw(galaxy);
+}
+
+bool HandleLogReading(
+    TGalaxy& galaxy, const QStringList& ignored, const TLogReading& reading, bool initialScan)
+{
+    if (reading.CharacterName.isEmpty() || reading.SystemName.isEmpty())
+        return false;
+    if (initialScan) {
+        // the initial scan goes from the newest log down: the first report stays. A placeholder
+        // of an ignored character has reported nothing yet.
+        const int i = CharacterIndex(galaxy, reading.CharacterName);
+        if (i >= 0 && !galaxy.Characters.Key(i).endsWith(QLatin1Char('=')))
+            return false;
+    }
+    UpdateCharacterLocation(galaxy, reading.CharacterName, reading.SystemName,
+        IsIgnoredCharacter(ignored, reading.CharacterName));
+    return true;
+}
+
+QStringList IgnoredFromCharacters(const TGalaxy& galaxy)
+{
+    QStringList names;
+    for (const auto& entry : galaxy.Characters)
+        if (entry.Object->Ignored)
+            names << entry.Object->Name;
+    return names;
+}
+
+// ---- TCharacterTracker
+
+TCharacterTracker::TCharacterTracker(TGalaxy& galaxy, QObject* parent)
+    : QObject(parent)
+    , m_galaxy(galaxy)
+{
+}
+
+TCharacterTracker::~TCharacterTracker()
+{
+    StopMonitors();
+}
+
+void TCharacterTracker::StopMonitors()
+{
+    m_running.clear();
+    for (auto& monitor : m_monitors)
+        monitor->Stop();
+    m_monitors.clear(); // each waits for its thread
+}
+
+QStringList TCharacterTracker::StartMonitors(const QStringList& clientFolders, qint32 dayLimit)
+{
+    ResetCharacters(m_galaxy, IgnoredCharacters);
+    StopMonitors();
+    const TMonitorStart start = PlanMonitors(clientFolders, dayLimit, Interval);
+    for (const TMonitorPlan& plan : start.Monitors) {
+        auto monitor = std::make_unique<TFolderMonitor>();
+        monitor->DayLimit = dayLimit;
+        monitor->SetFolder(plan.LogFolder);
+        monitor->SetExtension(QStringLiteral("txt"));
+        monitor->Interval = Interval;
+        monitor->WatchChanges = WatchChanges;
+        connect(monitor.get(), &TFolderMonitor::LogReading, this, &TCharacterTracker::OnReading);
+        m_running.insert(monitor->Id());
+        monitor->start();
+        m_monitors.push_back(std::move(monitor));
+    }
+    return start.LogLines;
+}
+
+void TCharacterTracker::OnReading(const TMonitorReading& reading)
+{
+    if (!m_running.contains(reading.Monitor))
+        return; // from a monitor stopped since
+    if (HandleLogReading(m_galaxy, IgnoredCharacters, reading.Reading, reading.InitialScan))
+        emit CharactersChanged(reading);
+}

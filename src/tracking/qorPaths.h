@@ -1,0 +1,95 @@
+#pragma once
+// Client folders and character locations: the two list files, the monitors of the client
+// folders, and the galaxy's character list that the map draws.
+#include "tracking/uFolderMonitor.h"
+#include "tracking/uLogparser.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TGalaxy;
+
+inline const QString ClientFoldersFileName = QStringLiteral("qorclient.cfg");
+inline const QString IgnoredCharactersFileName = QStringLiteral("ignorechar.cfg");
+
+// The contents of qorclient.cfg and ignorechar.cfg.
+struct TTrackingFiles {
+    QStringList ClientFolders;
+    QStringList IgnoredCharacters;
+};
+
+// Reads both files from folder; a missing file gives an empty list. Empty lines are dropped.
+TTrackingFiles LoadTrackingFiles(const QString& folder);
+// Replaces both files in folder (one item a line, CR LF, UTF-8). False with the reason in error
+// when a file could not be written; a file is never left half written.
+bool SaveTrackingFiles(const QString& folder, const TTrackingFiles& files, QString* error = nullptr);
+
+// The log folder of a client installation: its capture/gamelogs/ subfolder.
+QString ClientLogFolder(const QString& clientFolder);
+
+// What StartMonitors does for a list of client folders: the monitors to start (the index is the
+// folder's place in the list) and the application log lines, in order.
+struct TMonitorPlan {
+    int Index = 0;
+    QString ClientFolder;
+    QString LogFolder;
+};
+struct TMonitorStart {
+    std::vector<TMonitorPlan> Monitors;
+    QStringList LogLines;
+};
+TMonitorStart PlanMonitors(const QStringList& clientFolders, qint32 dayLimit, qint32 intervalMs = 5000);
+
+// Character list rules. Names compare without letter case.
+bool IsIgnoredCharacter(const QStringList& ignored, const QString& name);
+// Position of the character in the galaxy's list, or -1.
+int CharacterIndex(const TGalaxy& galaxy, const QString& name);
+// Empties the character list but for a placeholder (no system, ignored) per ignored name, so the
+// client-folder dialog still lists the ignored characters.
+void ResetCharacters(TGalaxy& galaxy, const QStringList& ignored);
+// Inserts or updates the character: its system by exact name (none when no system has that
+// name), its ignored flag; then redraws the map.
+void UpdateCharacterLocation(TGalaxy& galaxy, const QString& name, const QString& systemName, bool ignored);
+// A monitor's reading: during an initial scan the first reading of a character stays. True when
+// the character list changed.
+bool HandleLogReading(
+    TGalaxy& galaxy, const QStringList& ignored, const TLogReading& reading, bool initialScan);
+// The names of the characters marked ignored, in list order (the dialog's confirmation).
+QStringList IgnoredFromCharacters(const TGalaxy& galaxy);
+
+// Runs one monitor per client folder and applies their readings to the galaxy on the thread
+// that owns the tracker.
+class TCharacterTracker : public QObject {
+    Q_OBJECT
+public:
+    explicit TCharacterTracker(TGalaxy& galaxy, QObject* parent = nullptr);
+    // Stops every monitor and waits for it.
+    ~TCharacterTracker() override;
+
+    // Resets the character list (keeping the ignored placeholders), stops the running monitors
+    // and starts one per client folder that has a log folder. Returns the application log lines.
+    QStringList StartMonitors(const QStringList& clientFolders, qint32 dayLimit);
+    // Asks every monitor to end and waits for them; their readings still queued are dropped.
+    void StopMonitors();
+    int MonitorCount() const { return int(m_monitors.size()); }
+
+    QStringList IgnoredCharacters;
+    qint32 Interval = 5000;
+    bool WatchChanges = true;
+
+signals:
+    // After a reading changed the character list.
+    void CharactersChanged(const TMonitorReading& reading);
+
+private:
+    void OnReading(const TMonitorReading& reading);
+
+    TGalaxy& m_galaxy;
+    std::vector<std::unique_ptr<TFolderMonitor>> m_monitors;
+    QSet<quint64> m_running;
+};
