@@ -1,9 +1,11 @@
-// qormap-genuniverse: writes a fictional universe (map.db) and an empty user database (custom.db).
+// qormap-genuniverse: writes a fictional universe (map.db), an empty user database (custom.db) and
+// the universe's region central tables (data/regionCentral.xml).
 #include "universegen.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <cmath>
 #include <cstdio>
@@ -29,8 +31,9 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Writes a fictional universe: DIR/map.db (regions, constellations, systems, gates, stations, agents and\n"
-        "reference tables) and DIR/custom.db (every user table, empty). The same options always give the same\n"
-        "files. The tiny preset (about 40 systems in 3 regions, one of them unreachable) is laid out by hand\n"
+        "reference tables), DIR/custom.db (every user table, empty) and DIR/data/regionCentral.xml (each\n"
+        "system's jumps to the other systems of its region). The same options always give the same files.\n"
+        "The tiny preset (about 40 systems in 3 regions, one of them unreachable) is laid out by hand\n"
         "for test fixtures; --seed and --scale do not apply to it."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder to write into (created if missing)."),
@@ -44,7 +47,7 @@ int main(int argc, char** argv)
     const QCommandLineOption scaleOption(QStringLiteral("scale"),
         QStringLiteral("Multiplies systems, regions, gates, stations and agents, 0.01 .. 50. Default: 1."),
         QStringLiteral("K"), QStringLiteral("1"));
-    const QCommandLineOption forceOption(QStringLiteral("force"), QStringLiteral("Replace existing map.db and custom.db."));
+    const QCommandLineOption forceOption(QStringLiteral("force"), QStringLiteral("Replace existing map.db, custom.db and data/regionCentral.xml."));
     parser.addOptions({ outOption, presetOption, seedOption, scaleOption, forceOption });
 
     if (!parser.parse(app.arguments()))
@@ -92,11 +95,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qormap-genuniverse: %s\n", qPrintable(error));
         return kWriteFailed;
     }
+    const qint64 written = timer.elapsed();
+    if (!universegen::writeRegionCentral(out, 0, &error)) {
+        // Tables of a replaced universe must not pass for this one's.
+        QFile::remove(universegen::regionCentralPath(out));
+        std::fprintf(stderr, "qormap-genuniverse: %s\n", qPrintable(error));
+        return kWriteFailed;
+    }
     std::printf("%s: %lld regions, %lld constellations, %lld systems, %lld gate links, %lld stations, "
-                "%lld agents; generated in %.2f s, written in %.2f s\n",
+                "%lld agents; generated in %.2f s, written in %.2f s, region central tables in %.2f s\n",
         qPrintable(out), static_cast<long long>(universe.regions.size()),
         static_cast<long long>(universe.constellations.size()), static_cast<long long>(universe.systems.size()),
         static_cast<long long>(universe.gates.size()), static_cast<long long>(universe.stations.size()),
-        static_cast<long long>(universe.agents.size()), generated / 1000.0, (timer.elapsed() - generated) / 1000.0);
+        static_cast<long long>(universe.agents.size()), generated / 1000.0, (written - generated) / 1000.0,
+        (timer.elapsed() - written) / 1000.0);
     return 0;
 }

@@ -107,6 +107,15 @@ Universe generate(const Options& options);
 
 // Writes dir/map.db (with the universe) and dir/custom.db (empty user tables), one transaction
 // each. Existing files are replaced only with overwrite; a failed write leaves them as they were.
+// Refuses, writing nothing, when regionCentralPath(dir) exists too without overwrite.
 bool writeUniverse(const Universe& universe, const QString& dir, bool overwrite, QString* error);
+
+// dir/data/regionCentral.xml, where the application reads the region central tables.
+QString regionCentralPath(const QString& dir);
+
+// Computes every system's region central tables for the universe written in dir (read back from its
+// map.db and custom.db) on threads threads (0: one per core) and writes them to
+// regionCentralPath(dir), replacing a file there.
+bool writeRegionCentral(const QString& dir, int threads, QString* error);
 
 } // namespace universegen

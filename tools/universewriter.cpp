@@ -202,7 +202,7 @@ bool writeUniverse(const Universe& universe, const QString& dir, bool overwrite,
     const QString mapPath = out.filePath(QStringLiteral("map.db"));
     const QString customPath = out.filePath(QStringLiteral("custom.db"));
     if (!overwrite) {
-        for (const QString& path : { mapPath, customPath }) {
+        for (const QString& path : { mapPath, customPath, regionCentralPath(dir) }) {
             if (QFileInfo::exists(path)) {
                 *error = QStringLiteral("%1 already exists (use --force to overwrite)").arg(path);
                 return false;

@@ -364,6 +364,27 @@ private slots:
         QVERIFY(result.Data.Regions.empty());
     }
 
+    // The universe generator's file beside the fixture's map.db holds what this computation gives.
+    void generatorOutput()
+    {
+        TTinyWithStations tiny;
+        QVERIFY(tiny.ok());
+        const TCentralResult result = GenerateRegionCentral(tiny.g());
+        TRCProcessor processor(&tiny.g());
+        QCOMPARE(processor.Load(testsupport::fixtureDir() + "/data/regionCentral.xml"), 0);
+        QVERIFY2(processor.Problems.isEmpty(), qPrintable(processor.Problems.join('\n')));
+        int systems = 0;
+        for (const TRegionTables& region : result.Data.Regions) {
+            for (const TSystemTables& tables : region.Systems) {
+                const TSystem* system = tiny.g().SystemByID(tables.SystemID);
+                QCOMPARE(system->Jumps1, tables.Jumps1);
+                QCOMPARE(system->Jumps2, tables.Jumps2);
+                ++systems;
+            }
+        }
+        QCOMPARE(systems, tiny.g().Systems.Count());
+    }
+
     // The generated tables, written and read back or applied directly, rank the same.
     void writtenAndApplied()
     {
