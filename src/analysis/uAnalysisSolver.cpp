@@ -8,6 +8,8 @@
 
 TAnalysisSolver::TAnalysisSolver() = default;
 TAnalysisSolver::~TAnalysisSolver() = default;
+TAnalysisSolver::TAnalysisSolver(TAnalysisSolver&&) noexcept = default;
+TAnalysisSolver& TAnalysisSolver::operator=(TAnalysisSolver&&) noexcept = default;
 
 TAnalysisSolver::TAnalysisSolver(const TAnalysisSolver& other)
     : m_source(other.m_source)
@@ -97,6 +99,7 @@ void TAnalysisSolver::Build()
 bool TAnalysisSolver::Solve(const TSystem* from)
 {
     m_solved = false;
+    m_lengths.clear();
     if (!m_graph || !from)
         return false;
     try {
@@ -120,4 +123,33 @@ qint32 TAnalysisSolver::PathLengthOf(int vertex) const
 qint32 TAnalysisSolver::PathLength(const TSystem* to) const
 {
     return to ? PathLengthOf(to->VertexIndex) : -1;
+}
+
+const std::vector<qint32>& TAnalysisSolver::PathLengths()
+{
+    if (!m_lengths.empty() || !m_graph)
+        return m_lengths;
+    const int count = m_graph->VertexCount();
+    if (!m_solved) {
+        m_lengths.assign(std::size_t(count), -1);
+        return m_lengths;
+    }
+    // Systems on the chain: one more than on the predecessor's. Each chain is walked up to the
+    // first vertex already known, then numbered on the way back.
+    std::vector<qint32> sizes(std::size_t(count), 0);
+    for (int v = 0; v < count; ++v) {
+        int u = v;
+        while (u >= 0 && sizes[std::size_t(u)] == 0) {
+            m_chain.push_back(u);
+            u = m_graph->PreviousOf(u);
+        }
+        qint32 size = u < 0 ? 0 : sizes[std::size_t(u)];
+        for (auto it = m_chain.rbegin(); it != m_chain.rend(); ++it)
+            sizes[std::size_t(*it)] = ++size;
+        m_chain.clear();
+    }
+    for (qint32& size : sizes)
+        size = size < 2 ? -1 : size;
+    m_lengths = std::move(sizes);
+    return m_lengths;
 }

@@ -18,6 +18,8 @@ public:
     // A solver of its own over the same graph and costs; touches no galaxy.
     TAnalysisSolver(const TAnalysisSolver& other);
     TAnalysisSolver& operator=(const TAnalysisSolver&) = delete;
+    TAnalysisSolver(TAnalysisSolver&&) noexcept;
+    TAnalysisSolver& operator=(TAnalysisSolver&&) noexcept;
 
     // Takes the galaxy's thresholds and security preference as they are now; copies the graph's
     // vertices and links only when the galaxy has another graph than last time. False (every
@@ -32,6 +34,9 @@ public:
     qint32 PathLength(const TSystem* to) const;
     // The same by vertex index.
     qint32 PathLengthOf(int vertex) const;
+    // Every vertex's PathLength of the last solve by vertex index, worked out once per solve: for
+    // reading most of the graph, where walking each chain would cost more than the solve.
+    const std::vector<qint32>& PathLengths();
 
 private:
     // What a copy needs: links by vertex, payloads, passable flags and entering costs.
@@ -51,4 +56,6 @@ private:
     std::vector<quint8> m_passable;
     std::unique_ptr<TDijkstra> m_graph;
     bool m_solved = false;
+    std::vector<qint32> m_lengths; // PathLengths of the last solve; empty until asked
+    std::vector<int> m_chain;
 };

@@ -59,7 +59,10 @@ std::vector<TClosestRow> Analyse(
         return best;
     if (solver.Prepare(galaxy))
         solver.Solve(start);
-    QHash<QString, std::size_t> indexOf; // by region name, as the rows are keyed
+    const std::vector<qint32>& lengths = solver.PathLengths();
+    // Rows are keyed by region name; the pointer index saves a name lookup per candidate.
+    QHash<QString, std::size_t> byName;
+    QHash<const TRegion*, std::size_t> byRegion;
     for (const auto& e : galaxy.Systems) {
         TSystem* system = e.Object;
         if (system->Region == start->Region || system->Stations.empty())
@@ -67,13 +70,19 @@ std::vector<TClosestRow> Analyse(
         TStation* candidate = system->Stations.front();
         if (marketOnly && !StationPassesMarketFilter(galaxy, *candidate))
             continue;
-        const qint32 length = solver.PathLength(system);
-        const QString name = system->Region ? system->Region->Name : QString();
-        const auto found = indexOf.constFind(name);
-        if (found == indexOf.cend()) {
-            indexOf.insert(name, best.size());
-            best.push_back({ system->Region, system, candidate, length });
-            continue;
+        const auto vertex = std::size_t(system->VertexIndex);
+        const qint32 length = vertex < lengths.size() ? lengths[vertex] : -1;
+        auto found = byRegion.constFind(system->Region);
+        if (found == byRegion.cend()) {
+            const QString name = system->Region ? system->Region->Name : QString();
+            auto named = byName.constFind(name);
+            if (named == byName.cend()) {
+                byName.insert(name, best.size());
+                byRegion.insert(system->Region, best.size());
+                best.push_back({ system->Region, system, candidate, length });
+                continue;
+            }
+            found = byRegion.insert(system->Region, named.value());
         }
         TClosestRow& row = best[found.value()];
         // A reachable candidate replaces an unreachable one; otherwise only a strictly shorter path.

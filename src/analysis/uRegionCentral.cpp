@@ -186,18 +186,19 @@ TCentralResult RunRegionCentral(const TCentralJob& job, const TCentralOptions& o
         result.Error = QStringLiteral("routing is not ready");
         return result;
     }
-    const int systemCount = int(job.Systems.size());
+    // The work: the systems of the job's regions, region by region, each with its region.
     const int regionCount = int(job.Regions.size());
-    std::vector<int> regionOf(std::size_t(systemCount), 0);
+    std::vector<std::pair<int, int>> work;
     auto remaining = std::make_unique<std::atomic<int>[]>(std::size_t(std::max(regionCount, 1)));
     for (int r = 0; r < regionCount; ++r) {
         const auto& part = job.Regions[std::size_t(r)];
         remaining[std::size_t(r)] = part.Count;
         for (int i = part.First; i < part.First + part.Count; ++i)
-            regionOf[std::size_t(i)] = r;
+            work.emplace_back(i, r);
     }
+    const int systemCount = int(work.size());
     std::vector<TSystemTables> tables;
-    tables.resize(std::size_t(systemCount));
+    tables.resize(job.Systems.size());
 
     std::atomic<int> next { 0 };
     std::atomic<int> done { 0 };
@@ -236,12 +237,12 @@ TCentralResult RunRegionCentral(const TCentralJob& job, const TCentralOptions& o
         }
     };
     // Systems are handed out in order, so the regions finish roughly in order too.
-    auto work = [&](TAnalysisSolver& solver, bool caller) {
+    auto run = [&](TAnalysisSolver& solver, bool caller) {
         while (!stop) {
-            const int index = next++;
-            if (index >= systemCount)
+            const int k = next++;
+            if (k >= systemCount)
                 break;
-            const int r = regionOf[std::size_t(index)];
+            const auto [index, r] = work[std::size_t(k)];
             pairs
                 += ComputeTables(job, job.Regions[std::size_t(r)], index, solver, tables[std::size_t(index)]);
             --remaining[std::size_t(r)];
@@ -268,7 +269,7 @@ TCentralResult RunRegionCentral(const TCentralJob& job, const TCentralOptions& o
         helpers.emplace_back([&] {
             try {
                 TAnalysisSolver solver(job.Solver);
-                work(solver, false);
+                run(solver, false);
             } catch (...) {
                 fail();
             }
@@ -279,7 +280,7 @@ TCentralResult RunRegionCentral(const TCentralJob& job, const TCentralOptions& o
     }
     try {
         TAnalysisSolver solver(job.Solver);
-        work(solver, true);
+        run(solver, true);
     } catch (...) {
         fail();
     }
