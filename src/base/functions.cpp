@@ -1,5 +1,7 @@
 #include "base/functions.h"
 
+#include <algorithm>
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -180,4 +182,66 @@ QString SystemDriveSerial(const QStringList& idFiles)
         return QString::fromLatin1(mac.left(4).toHex()).toUpper();
     }
     return readError ? SerialReadError : SerialUnavailable;
+}
+
+QString FormatDecimal(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    decimals = std::max(decimals, 0);
+    const QString shortest = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    const bool negative = shortest.startsWith(QLatin1Char('-'));
+    const QString digitsText = negative ? shortest.mid(1) : shortest;
+    const qsizetype point = digitsText.indexOf(QLatin1Char('.'));
+    QString whole = point < 0 ? digitsText : digitsText.left(point);
+    QString fraction = point < 0 ? QString() : digitsText.mid(point + 1);
+    const bool up = fraction.size() > decimals && fraction.at(decimals) >= QLatin1Char('5');
+    fraction = fraction.left(decimals).leftJustified(decimals, QLatin1Char('0'));
+    QString digits = whole + fraction;
+    if (up) {
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0; --i) {
+            if (digits.at(i) == QLatin1Char('9')) {
+                digits[i] = QLatin1Char('0');
+            } else {
+                digits[i] = QChar(digits.at(i).unicode() + 1);
+                break;
+            }
+        }
+        if (i < 0)
+            digits.prepend(QLatin1Char('1'));
+    }
+    const qsizetype wholeSize = digits.size() - decimals;
+    QString text = digits.left(wholeSize);
+    if (decimals > 0)
+        text += QLatin1Char('.') + digits.mid(wholeSize);
+    const bool zero
+        = std::all_of(digits.begin(), digits.end(), [](QChar c) { return c == QLatin1Char('0'); });
+    return negative && !zero ? QLatin1Char('-') + text : text;
+}
+
+int CompareSortKeys(const QVariant& a, const QVariant& b)
+{
+    const auto isNumber = [](const QVariant& v) {
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (isNumber(a) && isNumber(b)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const QString x = a.toString(), y = b.toString();
+    if (x.isEmpty() != y.isEmpty())
+        return x.isEmpty() ? 1 : -1;
+    const int c = x.compare(y, Qt::CaseInsensitive);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariant>
 
 #include <functional>
 
@@ -30,6 +31,19 @@ void CopyFileContents(const QString& source, const QString& destination);
 
 // The text rule for database values: every double quote becomes an apostrophe.
 QString SqlSafeText(const QString& text);
+
+// value with the given number of decimals, rounding the value's shortest decimal form half away
+// from zero (0.95 gives "1.0", -0.35 gives "-0.4"); never "-0.0". Every security shown uses it.
+QString FormatDecimal(double value, int decimals);
+// A security as every list and the map show it ("0.5").
+inline QString SecurityText(double security)
+{
+    return FormatDecimal(security, 1);
+}
+
+// The order of two sort keys of a report list: numbers by value, anything else as text without
+// letter case, an empty text after every other; -1, 0 or 1.
+int CompareSortKeys(const QVariant& a, const QVariant& b);
 // The value callers bind to a statement parameter: user text after the text rule.
 inline QString SqlSafeValue(const QString& text)
 {

@@ -97,7 +97,6 @@ std::optional<int> StringToColor(const QString& value)
     return int(number);
 }
 
-
 const QStringList& TColorObj::DefaultList()
 {
     static const QStringList defaults {

@@ -1,5 +1,6 @@
 #include "mapview/uMapOverlays.h"
 
+#include "base/functions.h"
 #include "mapview/uMapDraw.h"
 #include "mapview/uMapSurface.h"
 
@@ -9,13 +10,6 @@
 #include <cmath>
 
 namespace {
-
-// The legend's "0.0" and "0.000" formats: halves round away from zero, the locale's separator.
-QString FormatFixed(double value, int decimals)
-{
-    const double scale = std::pow(10.0, decimals);
-    return QLocale().toString(std::round(value * scale) / scale, 'f', decimals);
-}
 
 QString NameOr(const QString* name)
 {
@@ -95,9 +89,9 @@ void DrawRoute(TMapFrame& frame)
     };
     if (n > 0) {
         line(5, QStringLiteral("跳跃数"), QString::number(n - 1));
-        line(4, QStringLiteral("最高安全"), FormatFixed(highest, 1));
-        line(3, QStringLiteral("最低安全"), FormatFixed(lowest, 1));
-        line(2, QStringLiteral("平均安全"), FormatFixed(sum / n, 3));
+        line(4, QStringLiteral("最高安全"), FormatDecimal(highest, 1));
+        line(3, QStringLiteral("最低安全"), FormatDecimal(lowest, 1));
+        line(2, QStringLiteral("平均安全"), FormatDecimal(sum / n, 3));
     }
     line(1, QStringLiteral("比例"), ScaleText(g.ZoomPercent));
 }

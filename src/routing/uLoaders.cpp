@@ -17,8 +17,8 @@ TSystem* SystemInModel(const TGalaxy& galaxy, qint32 id)
     return id > 30000000 ? galaxy.SystemByID(id) : nullptr;
 }
 
-const QString kStationStatement
-    = QStringLiteral("SELECT StationID, StationName, OperationID, CorporationID, SolarSystemID from stations");
+const QString kStationStatement = QStringLiteral(
+    "SELECT StationID, StationName, OperationID, CorporationID, SolarSystemID from stations");
 
 const QString kAgentStatement = QStringList {
     QStringLiteral("SELECT AG.AgentName, AG.AgentID, AG.Quality, AG.Level, AG.StationID, CORP.corporationID, "
@@ -43,7 +43,8 @@ TJumpData ReadJumps(const TGalaxy& galaxy, const QSqlDatabase& map, const std::f
 {
     TJumpData data;
     data.Jumps.resize(std::size_t(galaxy.Systems.Count()));
-    for (TRowReader q(map, QStringLiteral("select fromSolarSystemID, toSolarSystemID from jumps")); q.Next();) {
+    for (TRowReader q(map, QStringLiteral("select fromSolarSystemID, toSolarSystemID from jumps"));
+         q.Next();) {
         const TSystem* from = SystemInModel(galaxy, q.Int(0));
         TSystem* to = SystemInModel(galaxy, q.Int(1));
         const std::size_t at = from ? std::size_t(from->ListIndex) : data.Jumps.size();
@@ -103,7 +104,8 @@ void BuildRouteGraph(const TGalaxy& galaxy, TJumpData& data, const std::function
     std::span<const qint32> thresholds)
 {
     data.Complete = false;
-    data.Graph = BuildGraph(galaxy, [&data](std::size_t i) -> const auto& { return data.Jumps[i]; }, stop, thresholds);
+    data.Graph = BuildGraph(
+        galaxy, [&data](std::size_t i) -> const auto& { return data.Jumps[i]; }, stop, thresholds);
     data.Complete = data.Graph != nullptr;
 }
 
@@ -143,7 +145,8 @@ void BuildRouteGraph(TGalaxy& galaxy, const std::function<bool()>& stop, std::sp
     jumps.reserve(std::size_t(galaxy.Systems.Count()));
     for (const auto& e : galaxy.Systems)
         jumps.push_back(&e.Object->Jumps);
-    auto graph = BuildGraph(galaxy, [&jumps](std::size_t i) -> const auto& { return *jumps[i]; }, stop, thresholds);
+    auto graph = BuildGraph(
+        galaxy, [&jumps](std::size_t i) -> const auto& { return *jumps[i]; }, stop, thresholds);
     if (!graph)
         return;
     int i = 0;
@@ -152,8 +155,8 @@ void BuildRouteGraph(TGalaxy& galaxy, const std::function<bool()>& stop, std::sp
     InstallSolver(galaxy, std::move(graph));
 }
 
-TStationData LoadStationsAndAgents(TGalaxy& galaxy, const QSqlDatabase& map, const QSqlDatabase& custom,
-    const std::function<bool()>& stop)
+TStationData LoadStationsAndAgents(
+    TGalaxy& galaxy, const QSqlDatabase& map, const QSqlDatabase& custom, const std::function<bool()>& stop)
 {
     TStationData data;
     data.Stations = std::make_unique<TKeyedList<TStation>>();
@@ -279,7 +282,8 @@ void TLoadHandlers::JumpsLoaded(TJumpData data)
     m_jumpsEnded = true;
     m_jumpsOk = true;
 
-    Status(QStringLiteral("%1 星系 / %2 跳跃 已载入").arg(m_galaxy.SystemCount).arg(m_galaxy.JumpCount.load()));
+    Status(
+        QStringLiteral("%1 星系 / %2 跳跃 已载入").arg(m_galaxy.SystemCount).arg(m_galaxy.JumpCount.load()));
     // A station load failure stays the last word in the status bar.
     if (m_stationsEnded && !m_stationsOk)
         Status(m_stationsFailure);
@@ -329,6 +333,8 @@ void TLoadHandlers::BothEnded()
     // Routing needs only the graph; the searches need the stations and the jump distances.
     if (m_jumpsOk && m_galaxy.Graph)
         m_galaxy.Graph->SetSuspended(false);
+    if (m_jumpsOk && m_host.Finished)
+        m_host.Finished();
     if (m_jumpsOk && m_stationsOk) {
         Enable("acSearchAgent");
         Enable("acSearchStation");
@@ -338,11 +344,16 @@ void TLoadHandlers::BothEnded()
 // ---------------------------------------------------------------- threads
 
 TLoaderThread::TLoaderThread(TGalaxy& galaxy, QString mapPath, QString customPath)
-    : m_galaxy(galaxy), m_mapPath(std::move(mapPath)), m_customPath(std::move(customPath))
+    : m_galaxy(galaxy)
+    , m_mapPath(std::move(mapPath))
+    , m_customPath(std::move(customPath))
 {
 }
 
-TLoaderThread::~TLoaderThread() { StopAndWait(); }
+TLoaderThread::~TLoaderThread()
+{
+    StopAndWait();
+}
 
 void TLoaderThread::StopAndWait()
 {
@@ -358,7 +369,10 @@ QString TLoaderThread::Error() const
     return m_error;
 }
 
-bool TLoaderThread::Stopping() const { return m_galaxy.ShuttingDown || isInterruptionRequested(); }
+bool TLoaderThread::Stopping() const
+{
+    return m_galaxy.ShuttingDown || isInterruptionRequested();
+}
 
 void TLoaderThread::Finish(QString error)
 {
@@ -382,7 +396,10 @@ std::unique_ptr<TDbConnection> OpenOrThrow(const QString& path)
 
 } // namespace
 
-TStationLoader::~TStationLoader() { StopAndWait(); }
+TStationLoader::~TStationLoader()
+{
+    StopAndWait();
+}
 
 TStationData TStationLoader::TakeData()
 {
@@ -409,7 +426,10 @@ void TStationLoader::run()
     Finish(std::move(error));
 }
 
-TJumpLoader::~TJumpLoader() { StopAndWait(); }
+TJumpLoader::~TJumpLoader()
+{
+    StopAndWait();
+}
 
 TJumpData TJumpLoader::TakeData()
 {
@@ -425,10 +445,12 @@ void TJumpLoader::run()
     try {
         {
             const auto map = OpenOrThrow(m_mapPath);
-            data = ReadJumps(m_galaxy, map->Db(), [this] { return Stopping(); }, [this](int n) { emit JumpsRead(n); });
+            data = ReadJumps(
+                m_galaxy, map->Db(), [this] { return Stopping(); }, [this](int n) { emit JumpsRead(n); });
         }
         if (data.Complete && !Stopping())
-            BuildRouteGraph(m_galaxy, data, [this] { return Stopping(); }, m_thresholds);
+            BuildRouteGraph(
+                m_galaxy, data, [this] { return Stopping(); }, m_thresholds);
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
         data = {};

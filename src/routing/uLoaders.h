@@ -25,8 +25,8 @@ class TDijkstra;
 struct TJumpData {
     std::vector<std::vector<std::unique_ptr<TJump>>> Jumps; // by system list position
     std::shared_ptr<TDijkstra> Graph; // vertex i carries the system at list position i; suspended
-    int Count = 0;                    // links read
-    bool Complete = false;            // false when stopped early: nothing to attach
+    int Count = 0; // links read
+    bool Complete = false; // false when stopped early: nothing to attach
 };
 
 // Reads every gate link whose two systems are in the model into data.Jumps; progress gets the count
@@ -49,7 +49,8 @@ void AttachJumps(TGalaxy& galaxy, TJumpData data);
 int LoadJumps(TGalaxy& galaxy, const QSqlDatabase& map, const std::function<bool()>& stop,
     const std::function<void(int)>& progress = {});
 // Builds the solver from the systems' own links and installs it, suspended.
-void BuildRouteGraph(TGalaxy& galaxy, const std::function<bool()>& stop, std::span<const qint32> thresholds = {});
+void BuildRouteGraph(
+    TGalaxy& galaxy, const std::function<bool()>& stop, std::span<const qint32> thresholds = {});
 
 // What the station loader hands over. Stations and agents are linked to each other and to their
 // systems, corporations, divisions and operations; the systems' own Stations and Agents lists are
@@ -61,18 +62,19 @@ struct TStationData {
 
 // Reads stations and agents from map and the agent notes from custom. stop is asked after every
 // row; a stopped read returns what it has. Throws EDatabaseError when a statement fails.
-TStationData LoadStationsAndAgents(TGalaxy& galaxy, const QSqlDatabase& map, const QSqlDatabase& custom,
-    const std::function<bool()>& stop);
+TStationData LoadStationsAndAgents(
+    TGalaxy& galaxy, const QSqlDatabase& map, const QSqlDatabase& custom, const std::function<bool()>& stop);
 
 // ---------------------------------------------------------------- notifications
 
 // What the loaders' completion does to the windows; unset members are skipped.
 struct TLoaderHost {
     std::function<void(const QString&)> ShowStatus; // status panel 1
-    std::function<void(const QString&)> WriteLog;   // application log
+    std::function<void(const QString&)> WriteLog; // application log
     std::function<void(const QString& action, bool enabled)> EnableAction;
     std::function<void(bool busy)> SetBusyCursor;
     std::function<void()> Redraw;
+    std::function<void()> Finished; // both loaders ended and routing is released
 };
 
 // The galaxy's handlers of the loaders' notifications; run on the GUI thread. Each does nothing
@@ -80,7 +82,11 @@ struct TLoaderHost {
 // loaders have finished, whichever finishes second.
 class TLoadHandlers {
 public:
-    TLoadHandlers(TGalaxy& galaxy, TLoaderHost host) : m_galaxy(galaxy), m_host(std::move(host)) { }
+    TLoadHandlers(TGalaxy& galaxy, TLoaderHost host)
+        : m_galaxy(galaxy)
+        , m_host(std::move(host))
+    {
+    }
 
     // Publishes Stations and Agents, attaches them to their systems, loads the station offices.
     void StationsLoaded(TStationData data);
@@ -125,7 +131,7 @@ public:
     QString Error() const;
 
 signals:
-    void Done();     // OnDone
+    void Done(); // OnDone
 
 protected:
     TLoaderThread(TGalaxy& galaxy, QString mapPath, QString customPath);
@@ -147,7 +153,9 @@ class TStationLoader : public TLoaderThread {
     Q_OBJECT
 public:
     TStationLoader(TGalaxy& galaxy, QString mapPath, QString customPath)
-        : TLoaderThread(galaxy, std::move(mapPath), std::move(customPath)) { }
+        : TLoaderThread(galaxy, std::move(mapPath), std::move(customPath))
+    {
+    }
     ~TStationLoader() override;
     // Hands the loaded lists over; call after Done.
     TStationData TakeData();
@@ -164,7 +172,10 @@ class TJumpLoader : public TLoaderThread {
     Q_OBJECT
 public:
     TJumpLoader(TGalaxy& galaxy, QString mapPath, std::vector<qint32> thresholds)
-        : TLoaderThread(galaxy, std::move(mapPath), QString()), m_thresholds(std::move(thresholds)) { }
+        : TLoaderThread(galaxy, std::move(mapPath), QString())
+        , m_thresholds(std::move(thresholds))
+    {
+    }
     ~TJumpLoader() override;
     // Hands the result over; call after Done.
     TJumpData TakeData();

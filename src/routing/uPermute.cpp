@@ -318,6 +318,10 @@ bool OptimiseOrder(TGalaxy& galaxy, TRoute& segment, const TOptimiseOptions& opt
                     options.ProcessEvents();
                     measure.Revalidate();
                 }
+                if (options.Stop && options.Stop()) {
+                    finish();
+                    return true;
+                }
                 const qint32 length = measure.Length(candidate);
                 if (options.Stats)
                     ++options.Stats->Candidates;

@@ -94,6 +94,8 @@ struct TOptimiseOptions {
     // Runs between candidates so the application stays responsive; the routing state may change
     // meanwhile, which the remaining candidates then see.
     std::function<void()> ProcessEvents;
+    // Asked after ProcessEvents: true ends the optimisation with the best order found so far.
+    std::function<bool()> Stop;
     // Told when the optimisation of a segment ends on an error ("p:%d s:%d t:%d idx:%d").
     std::function<void(const QString&)> OnError;
     TLegTable* Table = nullptr; // shared by the segments of one plan; one of its own when null

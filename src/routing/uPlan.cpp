@@ -82,11 +82,20 @@ std::vector<TPlanEntry> PlanEntriesOf(const TRoute& route)
     return entries;
 }
 
-QString SecurityText(double security)
+QString RouteLineText(const std::vector<TSystem*>& rows)
 {
-    QString text = QString::number(security, 'f', 1);
-    if (text == QLatin1String("-0.0"))
-        text = QStringLiteral("0.0");
+    QStringList names;
+    for (const TSystem* system : rows)
+        names << system->Name;
+    return names.join(QStringLiteral(" → "));
+}
+
+QString RouteTableText(const std::vector<TSystem*>& rows)
+{
+    QString text;
+    for (const TSystem* system : rows)
+        text += system->Name + QLatin1Char('\t') + SecurityText(system->Security) + QLatin1Char('\t')
+            + (system->Region ? system->Region->Name : QStringLiteral("unknown")) + QLatin1Char('\n');
     return text;
 }
 

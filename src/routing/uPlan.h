@@ -3,6 +3,7 @@
 // their check marks), its conversion to and from TRoute, the rows of the computed route, the
 // exclusion list of avoided and blocked systems, and the rows of the saved routes list.
 
+#include "base/functions.h"
 #include "model/uGalaxy.h"
 
 #include <QSqlDatabase>
@@ -57,8 +58,10 @@ std::unique_ptr<TRoute> BuildPlanRoute(const TPlan& plan);
 // without a system are left out.
 std::vector<TPlanEntry> PlanEntriesOf(const TRoute& route);
 
-// A security as the route list shows it ("0.0").
-QString SecurityText(double security);
+// The route list's rows as copied: one line of names joined by " → ", and a table with a line per
+// system of its name, security and region separated by tabs.
+QString RouteLineText(const std::vector<TSystem*>& rows);
+QString RouteTableText(const std::vector<TSystem*>& rows);
 
 // ---- exclusions
 

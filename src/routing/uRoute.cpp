@@ -71,7 +71,10 @@ TDijkstra& AttachSolver(TGalaxy& galaxy)
     return *galaxy.Graph;
 }
 
-bool RoutingReady(const TGalaxy& galaxy) { return galaxy.Graph && !galaxy.Graph->Suspended(); }
+bool RoutingReady(const TGalaxy& galaxy)
+{
+    return galaxy.Graph && !galaxy.Graph->Suspended();
+}
 
 qint32 EffectiveThreshold(const TSystem& system)
 {
@@ -184,8 +187,15 @@ bool BuildCurrentRoute(TGalaxy& galaxy, std::span<TSystem* const> plan, std::vec
     for (std::size_t i = 0; i + 1 < plan.size(); ++i) {
         if (plan[i] == plan[i + 1])
             continue;
-        if (!ComputeLeg(galaxy, plan[i], plan[i + 1]))
+        if (!ComputeLeg(galaxy, plan[i], plan[i + 1])) {
+            // The map shows what the list shows: the legs that succeeded stay drawn.
+            if (!rows.empty()) {
+                galaxy.RouteList.Clear();
+                for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+                    galaxy.RouteList.Add((*it)->Name, *it);
+            }
             return false;
+        }
         legComputed = true;
         for (int k = galaxy.RouteList.Count() - 1; k >= 0; --k) {
             TSystem* system = galaxy.RouteList.Object(k);

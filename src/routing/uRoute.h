@@ -56,6 +56,7 @@ bool RouteThrough(TGalaxy& galaxy, const TRoute& route, TRoute& result);
 // of different systems, marks the jumps taken, and rebuilds RouteList (destination first) after
 // each leg. rows receives the route from the start on, as far as the legs succeeded. When every
 // leg succeeded (or the plan has fewer than two entries) refreshScene runs, for the views that
-// show the route. Returns false when a leg failed.
+// show the route. Returns false when a leg failed; RouteList then holds the legs before it, as
+// rows does, so the map and the list agree.
 bool BuildCurrentRoute(TGalaxy& galaxy, std::span<TSystem* const> plan, std::vector<TSystem*>& rows,
     const std::function<void()>& refreshScene = {});

@@ -1,10 +1,12 @@
 #include "app/forms/main.h"
-#include "routing/forms/routePlanner.h"
-#include "routing/uDijkstra.h"
 #include "app/startup.h"
+#include "app/uSession.h"
 #include "model/uGalaxy.h"
 #include "model/uSchema.h"
 #include "qormap_version.h"
+#include "routing/forms/routePlanner.h"
+#include "routing/uDijkstra.h"
+#include "routing/uPermute.h"
 #include "testsupport.h"
 
 #include <QActionGroup>
@@ -33,7 +35,8 @@ QMap<QString, QByteArray> Snapshot(const QString& folder)
     QMap<QString, QByteArray> files;
     for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
         QFile file(info.filePath());
-        files.insert(info.fileName(), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
+        files.insert(
+            info.fileName(), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
     }
     return files;
 }
@@ -55,7 +58,8 @@ bool ExecSql(const QString& path, const QStringList& statements)
 {
     bool ok = true;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tst_mainform_edit"));
+        QSqlDatabase db
+            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tst_mainform_edit"));
         db.setDatabaseName(path);
         ok = db.open();
         for (const QString& sql : statements) {
@@ -76,7 +80,8 @@ QMap<QString, QStringList> TablesOf(const QString& path)
 {
     QMap<QString, QStringList> tables;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tst_mainform_read"));
+        QSqlDatabase db
+            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tst_mainform_read"));
         db.setDatabaseName(path);
         if (db.open()) {
             QSqlQuery q(db);
@@ -174,7 +179,11 @@ QStringList MenuTokens(const QList<QAction*>& actions, QToolBar* bar = nullptr)
 // Records the text of a label each time it is painted.
 class PaintRecorder : public QObject {
 public:
-    explicit PaintRecorder(QLabel* label) : m_label(label) { label->installEventFilter(this); }
+    explicit PaintRecorder(QLabel* label)
+        : m_label(label)
+    {
+        label->installEventFilter(this);
+    }
     QStringList texts;
 
 protected:
@@ -218,7 +227,8 @@ private slots:
     void runCreatesMissingCustomDatabase();
     void runAddsMissingCustomTables();
     void runEndToEnd();
-    void closeWaitsForTheOptimiser();
+    void closeStopsTheOptimiser();
+    void preferenceWaitsForTheOptimiser();
     void helpAndVersion();
 
 private:
@@ -252,10 +262,10 @@ void TestMainForm::actionTable_data()
     QTest::addColumn<bool>("checked");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<QKeySequence>("shortcut");
-    auto row = [](const char* name, const char* text, const char* hint, int group, bool checked, bool enabled = true,
-                   QKeySequence key = {}) {
-        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(text) << QString::fromUtf8(hint) << group
-                            << checked << enabled << key;
+    auto row = [](const char* name, const char* text, const char* hint, int group, bool checked,
+                   bool enabled = true, QKeySequence key = {}) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(text) << QString::fromUtf8(hint)
+                            << group << checked << enabled << key;
     };
     row("acDrawJumps", "显示跳跃", "在星图上显示所有跳跃", 0, true);
     row("acDrawConstBox", "显示星座范围", "以方框表示星座范围", 0, false);
@@ -327,7 +337,8 @@ void TestMainForm::exclusiveGroups()
 {
     testsupport::TempHome home;
     TMainForm form(home.path());
-    QCOMPARE(form.ActionGroup(1)->actions(), QList<QAction*>({ form.acShowNames, form.acSmartNames, form.acNoNames }));
+    QCOMPARE(form.ActionGroup(1)->actions(),
+        QList<QAction*>({ form.acShowNames, form.acSmartNames, form.acNoNames }));
     QCOMPARE(form.ActionGroup(6)->actions(),
         QList<QAction*>({ form.acPreferEqual, form.acPreferHigh, form.acPreferLow }));
     QVERIFY(!form.ActionGroup(5));
@@ -341,7 +352,8 @@ void TestMainForm::exclusiveGroups()
     TOptionStates states = form.OptionStates();
     states.SetChecked(TOption::NoNames, false);
     form.SetOptionStates(states);
-    QVERIFY(!form.acShowNames->isChecked() && !form.acSmartNames->isChecked() && !form.acNoNames->isChecked());
+    QVERIFY(
+        !form.acShowNames->isChecked() && !form.acSmartNames->isChecked() && !form.acNoNames->isChecked());
     QCOMPARE(form.OptionStates(), states);
 }
 
@@ -350,7 +362,8 @@ void TestMainForm::mainMenu()
     testsupport::TempHome home;
     TMainForm form(home.path());
     QCOMPARE(MenuTokens(form.menuBar()->actions()),
-        QStringList({ "File1", "Map1", "Route1", "Search1", "ools2", "ools1", "Window1", "Help1", "Debug1" }));
+        QStringList(
+            { "File1", "Map1", "Route1", "Search1", "ools2", "ools1", "Window1", "Help1", "Debug1" }));
     QStringList titles;
     for (QAction* a : form.menuBar()->actions())
         titles << a->text();
@@ -359,8 +372,8 @@ void TestMainForm::mainMenu()
     QCOMPARE(form.exit1->text(), QStringLiteral("退出"));
     QCOMPARE(MenuTokens(form.Map1->actions()),
         QStringList({ "Zoom1", "|", "acDrawJumps", "acDrawConstBox", "|", "acHotTrack", "acRegionHot",
-            "acShowCharacters", "acMyStation", "|", "acShowNames", "acSmartNames", "acNoNames", "|", "acSysClrRegion",
-            "acSysClrSec", "|", "acJmpClrType", "acJmpClrSec" }));
+            "acShowCharacters", "acMyStation", "|", "acShowNames", "acSmartNames", "acNoNames", "|",
+            "acSysClrRegion", "acSysClrSec", "|", "acJmpClrType", "acJmpClrSec" }));
     QCOMPARE(form.Zoom1->title(), QStringLiteral("缩放"));
     QCOMPARE(MenuTokens(form.Zoom1->actions()), QStringList({ "acZoomIN", "acZoomOUT", "acZoom100" }));
     QCOMPARE(MenuTokens(form.Route1->actions()),
@@ -368,8 +381,8 @@ void TestMainForm::mainMenu()
     QCOMPARE(MenuTokens(form.ools1->actions()),
         QStringList({ "acQORpath", "|", "acGroupsSystem", "acGroupsOffice", "|", "acSystemColors" }));
     QCOMPARE(MenuTokens(form.Window1->actions()),
-        QStringList({ "acWindowMap2D", "acRegion3D", "acWindowSystem", "acWindowRoute", "|", "acWindowDefaultLayout",
-            "WindowStyle1" }));
+        QStringList({ "acWindowMap2D", "acRegion3D", "acWindowSystem", "acWindowRoute", "|",
+            "acWindowDefaultLayout", "WindowStyle1" }));
     QCOMPARE(form.WindowStyle1->title(), QStringLiteral("窗口风格"));
     QCOMPARE(MenuTokens(form.WindowStyle1->actions()), QStringList({ "acWindowFloat", "acWindowMDI" }));
     QCOMPARE(MenuTokens(form.Help1->actions()), QStringList({ "acSupportUs", "acCheckUpdate" }));
@@ -419,10 +432,10 @@ void TestMainForm::toolBar()
     TMainForm form(home.path());
     QCOMPARE(MenuTokens(form.ToolBar->actions(), form.ToolBar),
         QStringList({ "acCursorPan", "acCursorZoom", "acHotTrack", "|", "acDrawJumps", "acDrawConstBox", "|",
-            "acShowNames", "acSmartNames", "acNoNames", "|", "acSysClrRegion", "acSysClrSec", "|", "acJmpClrType",
-            "acJmpClrSec", "|", "acRouteZoom", "acRouteNames", "acShowCharacters", "acMyStation", "|", "acPreferEqual",
-            "acPreferHigh", "acPreferLow", "SecPanel", "|", "acZoom100", "acZoomOUT", "acZoomIN", "|",
-            "SupportButton" }));
+            "acShowNames", "acSmartNames", "acNoNames", "|", "acSysClrRegion", "acSysClrSec", "|",
+            "acJmpClrType", "acJmpClrSec", "|", "acRouteZoom", "acRouteNames", "acShowCharacters",
+            "acMyStation", "|", "acPreferEqual", "acPreferHigh", "acPreferLow", "SecPanel", "|", "acZoom100",
+            "acZoomOUT", "acZoomIN", "|", "SupportButton" }));
     auto* support = form.findChild<QToolButton*>(QStringLiteral("SupportButton"));
     QVERIFY(support);
     QCOMPARE(support->defaultAction(), form.acSupportUs);
@@ -539,12 +552,12 @@ void TestMainForm::loadAndClose()
     PaintRecorder panel1(form.StatusPanels[1]);
     QVERIFY(form.LoadSequence());
     QVERIFY(!form.Loading);
-    QVERIFY(form.Galaxy);
-    QVERIFY(form.Galaxy->SystemCount > 0);
+    QVERIFY(form.Galaxy());
+    QVERIFY(form.Galaxy()->SystemCount > 0);
     // Each status text was painted as its step began, in the order of the steps.
     QCOMPARE(panel1.texts,
-        QStringList({ "载入分组..", "载入势力..", "载入公司..", "载入部门..", "载入设施..", "载入服务..", "载入植入体..",
-            "载入星域..", "载入星座..", "载入星系..", "工作中.." }));
+        QStringList({ "载入分组..", "载入势力..", "载入公司..", "载入部门..", "载入设施..", "载入服务..",
+            "载入植入体..", "载入星域..", "载入星座..", "载入星系..", "工作中.." }));
     QCOMPARE(form.LayoutPath, home.file(QStringLiteral("layout.cfg")));
     QVERIFY(form.isMaximized()); // no layout.cfg yet
     QVERIFY(form.acWindowMDI->isChecked());
@@ -554,7 +567,7 @@ void TestMainForm::loadAndClose()
 
     form.close();
     QVERIFY(form.Closing);
-    QVERIFY(!form.Galaxy);
+    QVERIFY(!form.Galaxy());
     TIniFile expected;
     TSettings defaults;
     ::LoadSettings(TIniFile(), defaults);
@@ -573,7 +586,8 @@ void TestMainForm::settingsDriveTheStart()
     QVERIFY(WriteAll(vudoza,
         "[debug]\r\ndebug=1\r\n"
         "[fileScan]\r\nlimitDays=0x0A\r\n"
-        "[buttons]\r\nDrawJumps=1\r\nShowNames=1\r\nSmartNames=0\r\nSysClrRegion=0\r\nPreferEqual=0\r\nPreferLow=1\r\n"
+        "[buttons]\r\nDrawJumps=1\r\nShowNames=1\r\nSmartNames=0\r\nSysClrRegion=0\r\nPreferEqual="
+        "0\r\nPreferLow=1\r\n"
         "CursorPan=0\r\nRegionHotTrack=0\r\n"
         "[OpenGL]\r\nAntiAliasing=4x\r\n"
         "[application]\r\nCheckForUpdateStartup=0\r\n"));
@@ -594,7 +608,7 @@ void TestMainForm::settingsDriveTheStart()
     QVERIFY(form.acWindowFloat->isChecked() && !form.acWindowMDI->isChecked());
     QVERIFY(!form.isMaximized()); // layout.cfg exists
     QCOMPARE(form.maximumHeight(), form.ToolBar->height() + 65);
-    const TGalaxy& g = *form.Galaxy;
+    const TGalaxy& g = *form.Galaxy();
     QVERIFY(g.DrawJumps);
     QVERIFY(g.AlwaysNames);
     QCOMPARE(int(g.SystemColourMode), 2);
@@ -604,11 +618,12 @@ void TestMainForm::settingsDriveTheStart()
 
     form.close();
     const QByteArray written = ReadAll(vudoza);
-    QVERIFY(written.startsWith("[debug]\r\ndebug=1\r\n[fileScan]\r\nlimitDays=10\r\n[buttons]\r\nDrawJumps=1\r\n"));
+    QVERIFY(written.startsWith(
+        "[debug]\r\ndebug=1\r\n[fileScan]\r\nlimitDays=10\r\n[buttons]\r\nDrawJumps=1\r\n"));
     QCOMPARE(written.count("debug="), 1);
     for (const char* line : { "\r\nShowNames=1\r\n", "\r\nSmartNames=0\r\n", "\r\nSysClrRegion=0\r\n",
-             "\r\nPreferLow=1\r\n", "\r\nCursorPan=0\r\n", "\r\nAntiAliasing=4x\r\n", "\r\nCheckForUpdateStartup=0\r\n",
-             "\r\nRegionHotTrack=0\r\n", "\r\nJmpClrType=1\r\n" })
+             "\r\nPreferLow=1\r\n", "\r\nCursorPan=0\r\n", "\r\nAntiAliasing=4x\r\n",
+             "\r\nCheckForUpdateStartup=0\r\n", "\r\nRegionHotTrack=0\r\n", "\r\nJmpClrType=1\r\n" })
         QVERIFY2(written.contains(line), line);
 }
 
@@ -618,7 +633,7 @@ void TestMainForm::optionHandlers()
     TMainForm form(home.path());
     form.show();
     QVERIFY(form.LoadSequence());
-    TGalaxy& g = *form.Galaxy;
+    TGalaxy& g = *form.Galaxy();
     form.acSysClrSec->trigger();
     QCOMPARE(int(g.SystemColourMode), 2);
     form.acJmpClrSec->trigger();
@@ -661,11 +676,13 @@ void TestMainForm::openDatabases()
     QFile::setPermissions(readOnly.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const QString probe = readOnly.file(QStringLiteral("probe"));
     if (QFile(probe).open(QIODevice::WriteOnly)) {
-        QFile::setPermissions(readOnly.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            readOnly.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QSKIP("the folder stays writable (running as root)");
     }
     TStartupDatabases denied = OpenDatabases(readOnly.path());
-    QFile::setPermissions(readOnly.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        readOnly.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(denied.Fatal, FatalCustomDatabase);
     QVERIFY(!denied.Map && !denied.Custom);
     QVERIFY(!QFile::exists(readOnly.file(CustomDatabaseName)));
@@ -716,11 +733,14 @@ void TestMainForm::fatalRuns_data()
     QTest::newRow("map.db unreadable") << "unreadable map" << FatalMapDatabase;
     QTest::newRow("map.db a folder") << "folder map" << FatalMapDatabase;
     QTest::newRow("custom.db not a database") << "text custom" << FatalCustomDatabase;
-    QTest::newRow("map.db lacks a column") << "drop column" << "map database: missing solarSystems.luminosity";
-    QTest::newRow("map.db lacks a table") << "drop table" << "map database: missing factions";
-    QTest::newRow("system in a missing region") << "orphan region" << "refers to region 10999999";
-    QTest::newRow("system in a missing constellation")
-        << "orphan constellation" << "refers to constellation 20999999";
+    QTest::newRow("map.db lacks a column") << "drop column"
+                                           << "map database: missing solarSystems.luminosity";
+    QTest::newRow("map.db lacks a table") << "drop table"
+                                          << "map database: missing factions";
+    QTest::newRow("system in a missing region") << "orphan region"
+                                                << "refers to region 10999999";
+    QTest::newRow("system in a missing constellation") << "orphan constellation"
+                                                       << "refers to constellation 20999999";
 }
 
 void TestMainForm::fatalRuns()
@@ -746,14 +766,16 @@ void TestMainForm::fatalRuns()
     } else if (kind == "drop table") {
         QVERIFY(ExecSql(mapPath, { "drop table factions" }));
     } else if (kind == "orphan region") {
-        QVERIFY(ExecSql(mapPath, { "update solarSystems set regionID = 10999999 where solarSystemID = " + firstSystem }));
-    } else if (kind == "orphan constellation") {
         QVERIFY(ExecSql(
-            mapPath, { "update solarSystems set constellationID = 20999999 where solarSystemID = " + firstSystem }));
+            mapPath, { "update solarSystems set regionID = 10999999 where solarSystemID = " + firstSystem }));
+    } else if (kind == "orphan constellation") {
+        QVERIFY(ExecSql(mapPath,
+            { "update solarSystems set constellationID = 20999999 where solarSystemID = " + firstSystem }));
     }
     const auto before = Snapshot(home.path());
 
-    const RunResult r = RunApp({ QStringLiteral("--home"), home.path(), QStringLiteral("--quit-after-load") });
+    const RunResult r
+        = RunApp({ QStringLiteral("--home"), home.path(), QStringLiteral("--quit-after-load") });
     QFile::setPermissions(mapPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(r.finished);
     QVERIFY2(r.exitCode > 0, qPrintable(r.err));
@@ -764,14 +786,16 @@ void TestMainForm::fatalRuns()
 void TestMainForm::runCreatesMissingCustomDatabase()
 {
     testsupport::TempHome home(true, false);
-    const RunResult r = RunApp({ QStringLiteral("--home"), home.path(), QStringLiteral("--quit-after-load") });
+    const RunResult r
+        = RunApp({ QStringLiteral("--home"), home.path(), QStringLiteral("--quit-after-load") });
     QVERIFY(r.finished);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     const auto tables = TablesOf(home.file(CustomDatabaseName));
     for (const schema::TableSpec& table : schema::customTables()) {
         QVERIFY2(tables.contains(table.name.toLower()), qPrintable(table.name));
         for (const QString& column : table.columns)
-            QVERIFY2(tables.value(table.name.toLower()).contains(column.toLower()), qPrintable(table.name + "." + column));
+            QVERIFY2(tables.value(table.name.toLower()).contains(column.toLower()),
+                qPrintable(table.name + "." + column));
     }
     QVERIFY(QFile::exists(home.file(QStringLiteral("vudoza.cfg"))));
     QVERIFY(QFile::exists(home.file(QStringLiteral("VUDoza.log"))));
@@ -785,7 +809,8 @@ void TestMainForm::runAddsMissingCustomTables()
     QVERIFY(ExecSql(customPath,
         { "create table keepme (a text)", "insert into keepme values ('still here')",
             schema::customCreateStatements().front() }));
-    const RunResult r = RunApp({ QStringLiteral("--home"), home.path(), QStringLiteral("--quit-after-load") });
+    const RunResult r
+        = RunApp({ QStringLiteral("--home"), home.path(), QStringLiteral("--quit-after-load") });
     QVERIFY(r.finished);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     const auto tables = TablesOf(customPath);
@@ -808,7 +833,8 @@ void TestMainForm::runAddsMissingCustomTables()
 void TestMainForm::runEndToEnd()
 {
     testsupport::TempHome home;
-    const RunResult r = RunApp({ QStringLiteral("--home"), home.path(), QStringLiteral("--quit-after-load") });
+    const RunResult r
+        = RunApp({ QStringLiteral("--home"), home.path(), QStringLiteral("--quit-after-load") });
     QVERIFY(r.finished);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY(ReadAll(home.file(QStringLiteral("vudoza.cfg"))).startsWith("[fileScan]\r\nlimitDays=30\r\n"));
@@ -832,45 +858,103 @@ void TestMainForm::helpAndVersion()
 QTEST_MAIN(TestMainForm)
 #include "tst_mainform.moc"
 
-void TestMainForm::closeWaitsForTheOptimiser()
-{
-    testsupport::TempHome home;
-    TMainForm form(home.path());
-    TRouteForm planner;
-    QStringList messages;
-    planner.ShowMessage = [&messages](const QString& text) { messages << text; };
-    form.SetRouteForm(&planner);
-    form.Loading = true;
-    form.show();
-    QVERIFY(form.LoadSequence());
-    // Routing opens once both loaders are done, whichever ends last.
-    QTRY_VERIFY(form.Galaxy->LoadComplete && !form.Galaxy->Graph->Suspended());
-    TGalaxy& galaxy = *form.Galaxy;
-    planner.SetStart(galaxy.SystemByName(QStringLiteral("Aldera")));
-    for (const char* name : { "Galloway", "Hestra", "Mirth" })
-        planner.AddWaypoint(galaxy.SystemByName(QString::fromLatin1(name)));
-    planner.SetEnd(galaxy.SystemByName(QStringLiteral("Tarn")));
-    QCOMPARE(planner.Plan().Count(), 5);
+namespace {
 
-    // A close arriving while the optimiser lets events run must not free the galaxy under it.
-    bool closeTried = false;
+// A main window with a planner on the tiny universe, loaded, with a plan of five systems whose
+// waypoints the optimiser can reorder.
+struct OptimiserRun {
+    testsupport::TempHome home;
+    TMainForm form { home.path() };
+    TRouteForm* planner = nullptr;
+    QStringList messages;
+
+    bool start()
+    {
+        planner = new TRouteForm(*form.Session);
+        planner->ShowMessage = [this](const QString& text) { messages << text; };
+        form.AddToolWindow(planner);
+        form.Loading = true;
+        form.show();
+        if (!form.LoadSequence())
+            return false;
+        // Routing opens once both loaders are done, whichever ends last.
+        if (!QTest::qWaitFor([this] { return form.Session->LoadFinished(); }, 60000))
+            return false;
+        TGalaxy& g = *form.Galaxy();
+        planner->SetStart(g.SystemByName(QStringLiteral("Aldera")));
+        for (const char* name : { "Mirth", "Galloway", "Hestra" })
+            planner->AddWaypoint(g.SystemByName(QString::fromLatin1(name)));
+        planner->SetEnd(g.SystemByName(QStringLiteral("Tarn")));
+        return planner->Plan().Count() == 5;
+    }
+    std::vector<TSystem*> plan() const { return planner->Plan().Systems(); }
+    QStringList planNames() const
+    {
+        QStringList names;
+        for (const TSystem* system : plan())
+            names << system->Name;
+        return names;
+    }
+    // Runs action once, at the optimiser's first progress report.
+    void atFirstProgress(std::function<void()> action)
+    {
+        TGalaxy& g = *form.Galaxy();
+        const auto progress = g.OnOptimiseProgress;
+        auto done = std::make_shared<bool>(false);
+        g.OnOptimiseProgress = [progress, action, done](int jumps) {
+            progress(jumps);
+            if (!*done) {
+                *done = true;
+                action();
+            }
+        };
+    }
+};
+
+} // namespace
+
+void TestMainForm::closeStopsTheOptimiser()
+{
+    OptimiserRun run;
+    QVERIFY(run.start());
+    const std::vector<TSystem*> before = run.plan();
+    // A close arriving while the optimiser lets events run must not free the galaxy under it: it
+    // stops the run, which keeps the plan as it was and does not report itself finished.
     bool galaxyAliveAfterClose = false;
-    const auto progress = galaxy.OnOptimiseProgress;
-    galaxy.OnOptimiseProgress = [&](int jumps) {
-        progress(jumps);
-        if (!closeTried) {
-            closeTried = true;
-            form.close();
-            galaxyAliveAfterClose = form.Galaxy != nullptr;
-        }
-    };
-    planner.Optimise();
-    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
-    QVERIFY(closeTried);
+    run.atFirstProgress([&] {
+        run.form.close();
+        galaxyAliveAfterClose = run.form.Galaxy() != nullptr;
+    });
+    run.planner->SpeedButton7Click();
+    QVERIFY2(run.messages.isEmpty(), qPrintable(run.messages.join('\n')));
     QVERIFY(galaxyAliveAfterClose);
-    QVERIFY(!planner.Optimising());
-    QTRY_VERIFY(form.Closing); // the postponed close goes through afterwards
-    QVERIFY(!form.Galaxy);
-    QVERIFY(QFile::exists(home.file(QStringLiteral("vudoza.cfg"))));
-    form.SetRouteForm(nullptr);
+    QVERIFY(!run.planner->Optimising());
+    QCOMPARE(run.plan(), before);
+    QCOMPARE(run.form.StatusText(1), QStringLiteral("optimisation stopped"));
+    QTRY_VERIFY(run.form.Closing); // the close goes through once the optimiser has returned
+    QVERIFY(!run.form.Galaxy());
+    QVERIFY(QFile::exists(run.home.file(QStringLiteral("vudoza.cfg"))));
+}
+
+void TestMainForm::preferenceWaitsForTheOptimiser()
+{
+    // The order an undisturbed run finds under the shortest preference.
+    OptimiserRun quiet;
+    QVERIFY(quiet.start());
+    quiet.form.acPreferEqual->trigger();
+    quiet.planner->SpeedButton7Click();
+    const QStringList expected = quiet.planNames();
+    quiet.form.close();
+
+    // Choosing another preference meanwhile neither ends the run early nor changes what it
+    // measures: the run finishes as the quiet one did, then the preference applies.
+    OptimiserRun run;
+    QVERIFY(run.start());
+    run.form.acPreferEqual->trigger();
+    run.atFirstProgress([&] { run.form.acPreferHigh->trigger(); });
+    run.planner->SpeedButton7Click();
+    QCOMPARE(run.planNames(), expected);
+    QVERIFY(run.form.StatusText(1).startsWith(QStringLiteral("优化航线使用了")));
+    QCOMPARE(run.form.Galaxy()->SecurityPreference, quint8(0));
+    run.form.close();
 }

@@ -1,6 +1,7 @@
 // The map window driven by simulated mouse and wheel events on the tiny universe, and its place
 // in the main window: the first view, the zoom actions, the wheel, the planner commands.
 #include "app/forms/main.h"
+#include "app/uSession.h"
 #include "mapfixture.h"
 #include "mapview/forms/map.h"
 #include "mapview/uMapOverlays.h"
@@ -23,26 +24,24 @@ namespace {
 // recorded.
 struct MapWindow {
     TinyMap map { QSize(1, 1) };
-    TMapForm form;
-    QList<TSystem*> selected, starts, ends, waypoints, exclusions, removals;
+    TSession session;
+    TMapForm form { session };
+    QList<TSystem*> selected, exclusions;
     QList<TRegion*> regionsShown;
     QStringList status;
-    QList<bool> unhandledWheels;
+    int exclusionRefreshes = 0;
 
     MapWindow()
     {
-        form.Host.SelectSystem = [this](TSystem* s) { selected << s; };
-        form.Host.ShowRegion = [this](TRegion* r) { regionsShown << r; };
-        form.Host.StatusText = [this](const QString& text) { status << text; };
-        form.Host.UnhandledWheel = [this](bool up) {
-            unhandledWheels << up;
-            return up;
-        };
-        form.Host.SetStart = [this](TSystem* s) { starts << s; };
-        form.Host.SetEnd = [this](TSystem* s) { ends << s; };
-        form.Host.AddWaypoint = [this](TSystem* s) { waypoints << s; };
-        form.Host.EditExclusion = [this](TSystem* s) { exclusions << s; };
-        form.Host.RemoveExclusion = [this](TSystem* s) { removals << s; };
+        QObject::connect(&session, &TSession::SystemSelected, [this](TSystem* s) { selected << s; });
+        QObject::connect(&session, &TSession::RegionShown, [this](TRegion* r) { regionsShown << r; });
+        QObject::connect(&session, &TSession::StatusText, [this](int panel, const QString& text) {
+            if (panel == 0)
+                status << text;
+        });
+        QObject::connect(
+            &session, &TSession::ExclusionEditRequested, [this](TSystem* s) { exclusions << s; });
+        QObject::connect(&session, &TSession::ExclusionsChanged, [this] { ++exclusionRefreshes; });
         form.resize(400, 400);
         form.show();
         if (!QTest::qWaitForWindowExposed(&form))
@@ -52,11 +51,11 @@ struct MapWindow {
             return;
         // Moves to where the mouse already is are dropped: start from a corner no test uses.
         QTest::mouseMove(&form, QPoint(399, 399));
-        form.SetGalaxy(&map.g());
+        session.AttachGalaxy(&map.g());
         ShowAllSystems(map.g());
         ready = true;
     }
-    ~MapWindow() { form.SetGalaxy(nullptr); }
+    ~MapWindow() { session.AttachGalaxy(nullptr); }
 
     bool ready = false;
     TGalaxy& g() const { return map.g(); }
@@ -379,7 +378,6 @@ private slots:
         QCOMPARE(w.g().ZoomPercent, 2);
         wheel(w.box(), mouse, 120);
         QVERIFY(w.g().ZoomPercent < 2);
-        QVERIFY(w.unhandledWheels.isEmpty());
     }
 
     void wheelWithoutTheFocus()
@@ -390,11 +388,16 @@ private slots:
         w.box()->clearFocus();
         QVERIFY(!w.form.MapHasFocus());
         const TIntRect view = w.g().View;
-        // Down is left to others; up goes to the main window's rule, stood in for here.
+        // Down is left to others; up follows the main window's rule: zoom in about the last
+        // mouse position over the map.
         QVERIFY(!wheel(w.box(), QPoint(200, 200), -120));
-        QVERIFY(wheel(w.box(), QPoint(200, 200), 120));
-        QCOMPARE(w.unhandledWheels, QList<bool>({ false, true }));
         QCOMPARE(w.g().View, view);
+        const QPoint under(Projection(w.g()).MapXAt(200), Projection(w.g()).MapYAt(200));
+        QVERIFY(wheel(w.box(), QPoint(200, 200), 120));
+        QVERIFY(std::abs(w.g().View.Width() - RoundToInt(view.Width() / 1.5)) <= 1);
+        QVERIFY(
+            (QPoint(Projection(w.g()).MapXAt(200), Projection(w.g()).MapYAt(200)) - under).manhattanLength()
+            <= 2);
     }
 
     void hoverShowsTheSystemWithoutNeedlessFrames()
@@ -508,7 +511,7 @@ private slots:
         QVERIFY(w.ready);
         // Without a selection they do nothing.
         w.form.setstart1->trigger();
-        QVERIFY(w.starts.isEmpty());
+        QCOMPARE(w.session.Plan().Count(), 0);
         TSystem* kell = w.system(QStringLiteral("Kell"));
         QTest::mouseClick(w.box(), Qt::RightButton, {}, w.at(kell));
         QTRY_VERIFY(w.form.PopupMenu1->isVisible());
@@ -519,12 +522,10 @@ private slots:
         w.form.setwaypoint1->trigger();
         w.form.AddtoExcludeList1->trigger();
         w.form.RemovefromExcludelist1->trigger();
-        const QList<TSystem*> once { kell };
-        QCOMPARE(w.starts, once);
-        QCOMPARE(w.ends, once);
-        QCOMPARE(w.waypoints, once);
-        QCOMPARE(w.exclusions, once);
-        QCOMPARE(w.removals, once);
+        // Start, end and waypoint: the same system three times in the plan.
+        QCOMPARE(w.session.Plan().Systems(), std::vector<TSystem*>(3, kell));
+        QCOMPARE(w.exclusions, QList<TSystem*> { kell });
+        QCOMPARE(w.exclusionRefreshes, 1); // the removal reads the list again
 
         // "显示星系": the 26000-unit square about the system.
         w.form.Zoomtosystem1->trigger();
@@ -582,15 +583,15 @@ private slots:
         testsupport::TempHome home;
         TMainForm main(home.path());
         QVERIFY(!main.Failed());
-        auto* map = new TMapForm();
-        main.SetMapForm(map);
-        auto* planner = new TRouteForm();
-        main.SetRouteForm(planner);
+        auto* map = new TMapForm(*main.Session);
+        main.AddToolWindow(map);
+        auto* planner = new TRouteForm(*main.Session);
+        main.AddToolWindow(planner);
         main.show();
         QVERIFY(main.LoadSequence());
 
         // The galaxy draws on the map window, an MDI child, and starts with all systems.
-        TGalaxy& g = *main.Galaxy;
+        TGalaxy& g = *main.Galaxy();
         QCOMPARE(map->Galaxy(), &g);
         QCOMPARE(g.Surface, static_cast<TMapSurface*>(map->box));
         QVERIFY(qobject_cast<QMdiSubWindow*>(map->parentWidget()));
@@ -633,7 +634,7 @@ private slots:
         map->MouseMove(Qt::NoButton, Qt::NoModifier, tarnAt.x(), tarnAt.y());
         QCOMPARE(main.StatusText(0), QStringLiteral("Tarn"));
         main.close();
-        QVERIFY(!main.Galaxy);
+        QVERIFY(!main.Galaxy());
         QCOMPARE(map->Galaxy(), nullptr);
     }
 
@@ -654,11 +655,11 @@ private slots:
         QFETCH(bool, zoomOut);
         testsupport::TempHome home;
         TMainForm main(home.path());
-        auto* map = new TMapForm();
-        main.SetMapForm(map);
+        auto* map = new TMapForm(*main.Session);
+        main.AddToolWindow(map);
         main.show();
         QVERIFY(main.LoadSequence());
-        TGalaxy& g = *main.Galaxy;
+        TGalaxy& g = *main.Galaxy();
         const auto setZoom = [&] {
             g.View = viewOfWidth(MapCentre(g), qint32(qint64(g.MapBounds.Right) * zoomPercent / 100));
             main.Redraw();

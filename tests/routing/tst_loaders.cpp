@@ -1,17 +1,17 @@
 // The background loaders: stations, agents, agent notes, jumps and the routing graph, their
 // hand-over to the GUI thread, the order in which they open the application, shutdown and failure.
-#include "testsupport.h"
 #include "base/uDatabase.h"
-#include "model/uGalaxy.h"
-#include "routing/uLoaders.h"
-#include "routing/uDijkstra.h"
-#include "routing/uRoute.h"
 #include "mapview/uMapDraw.h"
 #include "mapview/uMapSurface.h"
 #include "mapview/uMapView.h"
+#include "model/uGalaxy.h"
+#include "routing/uDijkstra.h"
+#include "routing/uLoaders.h"
+#include "routing/uRoute.h"
+#include "testsupport.h"
 
-#include <QRegularExpression>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,8 +22,8 @@ namespace {
 
 using testsupport::TempHome;
 
-const QStringList kAllActions = { "acSearchSystem", "acCIRS", "acRegionCentral", "acRegion3D", "acSearchAgent",
-    "acSearchStation" };
+const QStringList kAllActions
+    = { "acSearchSystem", "acCIRS", "acRegionCentral", "acRegion3D", "acSearchAgent", "acSearchStation" };
 const QStringList kJumpActions = kAllActions.mid(0, 4);
 
 // Records what the handlers do to the windows. Outlives the galaxy in the shutdown tests.
@@ -93,8 +93,9 @@ void FinishLoading(const Universe& u)
 }
 
 // Jump rows whose two systems are both loaded.
-const QString kKnownJumps = "select count(1) from jumps where fromSolarSystemID in (select solarSystemID from "
-                            "solarSystems) and toSolarSystemID in (select solarSystemID from solarSystems)";
+const QString kKnownJumps
+    = "select count(1) from jumps where fromSolarSystemID in (select solarSystemID from "
+      "solarSystems) and toSolarSystemID in (select solarSystemID from solarSystems)";
 
 int JumpsInModel(const TGalaxy& galaxy)
 {
@@ -104,7 +105,10 @@ int JumpsInModel(const TGalaxy& galaxy)
     return n;
 }
 
-bool Contains(const auto& list, const auto* object) { return std::find(list.begin(), list.end(), object) != list.end(); }
+bool Contains(const auto& list, const auto* object)
+{
+    return std::find(list.begin(), list.end(), object) != list.end();
+}
 
 // Runs both loaders' work on this thread, ready to be handed to the handlers in any order.
 TStationData LoadAllSynchronously(TGalaxy& galaxy)
@@ -156,10 +160,11 @@ void TestLoaders::loadsEverythingAndLinksIt()
 
     // Counts equal the rows the model can place.
     const int stations = u.Count("select count(1) from stations where solarSystemID > 30000000");
-    const int agents = u.Count("select count(1) from agents AG, corporations CORP, divisions DIV, stations STAT, "
-                               "solarsystems SOL where CORP.CorporationID = AG.CorporationID and DIV.DivisionID = "
-                               "AG.DivisionID and STAT.StationID = AG.StationID and SOL.SolarSystemID = "
-                               "STAT.SolarSystemID");
+    const int agents
+        = u.Count("select count(1) from agents AG, corporations CORP, divisions DIV, stations STAT, "
+                  "solarsystems SOL where CORP.CorporationID = AG.CorporationID and DIV.DivisionID = "
+                  "AG.DivisionID and STAT.StationID = AG.StationID and SOL.SolarSystemID = "
+                  "STAT.SolarSystemID");
     const int jumps = u.Count(kKnownJumps);
     QVERIFY(stations > 0 && agents > 0 && jumps > 0);
     QVERIFY(g.Stations && g.Agents);
@@ -184,7 +189,8 @@ void TestLoaders::loadsEverythingAndLinksIt()
     }
     QCOMPARE(stationLinks, stations);
     QCOMPARE(agentLinks, agents);
-    for (QSqlQuery q = RunQuery(u.map->Db(), "select agentID, stationID, corporationID, divisionID from agents");
+    for (QSqlQuery q
+         = RunQuery(u.map->Db(), "select agentID, stationID, corporationID, divisionID from agents");
          q.next();) {
         const TAgent* agent = g.AgentByID(q.value(0).toInt());
         QVERIFY(agent);
@@ -226,7 +232,8 @@ void TestLoaders::systemsUnchangedUntilHandedOver()
     } while (!u.LoadersEnded());
     QVERIFY(rounds > 0);
     FinishLoading(u);
-    QVERIFY(std::any_of(g.Systems.begin(), g.Systems.end(), [](const auto& e) { return e.Object->HasMarket(); }));
+    QVERIFY(
+        std::any_of(g.Systems.begin(), g.Systems.end(), [](const auto& e) { return e.Object->HasMarket(); }));
 }
 
 void TestLoaders::rowsOutsideTheModel()
@@ -275,15 +282,16 @@ void TestLoaders::rowsOutsideTheModel()
 
 void TestLoaders::agentNotesAndOffices()
 {
-    Universe u({}, {
-        "insert into agentNotes values (3008001, 'pays well', 1)",
-        "insert into agentNotes values (3008002, '', 0)",
-        "insert into agentNotes values (3999999, 'ghost', 1)",
-        "insert into officeGroups values (1, 'Mine', 255)",
-        "insert into stationOffices values (60000001, 1)",
-        "insert into stationOffices values (60000002, 7)",
-        "insert into stationOffices values (60009999, 1)",
-    });
+    Universe u({},
+        {
+            "insert into agentNotes values (3008001, 'pays well', 1)",
+            "insert into agentNotes values (3008002, '', 0)",
+            "insert into agentNotes values (3999999, 'ghost', 1)",
+            "insert into officeGroups values (1, 'Mine', 255)",
+            "insert into stationOffices values (60000001, 1)",
+            "insert into stationOffices values (60000002, 7)",
+            "insert into stationOffices values (60009999, 1)",
+        });
     Recorder r;
     TGalaxy& g = *u.galaxy;
     StartLoaders(g, r.host());
@@ -319,7 +327,9 @@ void TestLoaders::actionOrder_data()
 void TestLoaders::actionOrder()
 {
     QFETCH(bool, jumpsFirst);
-    Universe u({}, { "insert into officeGroups values (1, 'Mine', 255)", "insert into stationOffices values (60000001, 1)" });
+    Universe u({},
+        { "insert into officeGroups values (1, 'Mine', 255)",
+            "insert into stationOffices values (60000001, 1)" });
     TGalaxy& g = *u.galaxy;
     const auto never = [] { return false; };
     TJumpData jumps = ReadJumps(g, g.MapConnection, never);
@@ -346,7 +356,8 @@ void TestLoaders::actionOrder()
         QVERIFY(r.enabled.isEmpty());
         QVERIFY(!RoutingReady(g));
         QVERIFY(g.Stations);
-        QCOMPARE(g.StationByID(60000001)->OfficeGroups.size(), std::size_t(1)); // offices come with the stations
+        QCOMPARE(
+            g.StationByID(60000001)->OfficeGroups.size(), std::size_t(1)); // offices come with the stations
         QVERIFY(!g.JumpsReady);
         QVERIFY(!g.LoadComplete);
         QVERIFY(r.cursor.isEmpty());
@@ -448,10 +459,12 @@ void TestLoaders::progressEveryHundredJumps()
     const int rows = u.Count(kKnownJumps);
     QVERIFY(rows > 300 && rows < 400);
     QList<int> reported;
-    const int added = LoadJumps(g, g.MapConnection, [] { return false; }, [&](int n) {
-        QCOMPARE(g.JumpCount.load(), n);
-        reported << n;
-    });
+    const int added = LoadJumps(
+        g, g.MapConnection, [] { return false; },
+        [&](int n) {
+            QCOMPARE(g.JumpCount.load(), n);
+            reported << n;
+        });
     QCOMPARE(added, rows);
     QCOMPARE(g.JumpCount.load(), rows);
     QCOMPARE(reported, (QList<int> { 100, 200, 300 }));
@@ -475,7 +488,8 @@ void TestLoaders::routeGraph()
     std::vector<qint32> thresholds(std::size_t(g.Systems.Count()), 1);
     if (taken) {
         thresholds[std::size_t(g.Systems.IndexOfObject(avoided))] = 10;
-        BuildRouteGraph(g, [] { return false; }, thresholds);
+        BuildRouteGraph(
+            g, [] { return false; }, thresholds);
     } else {
         avoided->BlockThreshold = 10;
         BuildRouteGraph(g, [] { return false; });
@@ -493,7 +507,8 @@ void TestLoaders::routeGraph()
         for (int j = 0; j < vertex->NeighbourCount(); ++j) {
             const TSystem* target = system->Jumps[std::size_t(j)]->Target;
             QCOMPARE(vertex->GetNeighbour(j), graph.GetVertex(target->VertexIndex));
-            const qint32 threshold = taken ? thresholds[std::size_t(target->VertexIndex)] : target->BlockThreshold;
+            const qint32 threshold
+                = taken ? thresholds[std::size_t(target->VertexIndex)] : target->BlockThreshold;
             QCOMPARE(vertex->EdgeWeight(j), float(threshold));
             QCOMPARE(vertex->Cost(j), 1.0f);
         }
@@ -521,7 +536,8 @@ void TestLoaders::stopsAfterTheCurrentRow()
     TStationData first = LoadStationsAndAgents(g, g.MapConnection, g.CustomConnection, stopAfter(1));
     QCOMPARE(first.Stations->Count(), 1);
     QCOMPARE(first.Agents->Count(), 0);
-    TStationData someAgents = LoadStationsAndAgents(g, g.MapConnection, g.CustomConnection, stopAfter(stations + 2));
+    TStationData someAgents
+        = LoadStationsAndAgents(g, g.MapConnection, g.CustomConnection, stopAfter(stations + 2));
     QCOMPARE(someAgents.Stations->Count(), stations);
     QCOMPARE(someAgents.Agents->Count(), 2);
 }
@@ -565,9 +581,12 @@ void TestLoaders::failingLoader_data()
 {
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QString>("failure");
-    QTest::newRow("no stations table") << "drop table stations" << "station loader failed: ";
-    QTest::newRow("no agents table") << "drop table agents" << "station loader failed: ";
-    QTest::newRow("no jumps table") << "drop table jumps" << "jump loader failed: ";
+    QTest::newRow("no stations table") << "drop table stations"
+                                       << "station loader failed: ";
+    QTest::newRow("no agents table") << "drop table agents"
+                                     << "station loader failed: ";
+    QTest::newRow("no jumps table") << "drop table jumps"
+                                    << "jump loader failed: ";
 }
 
 void TestLoaders::failingLoader()

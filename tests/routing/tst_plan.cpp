@@ -206,7 +206,11 @@ void TestPlan::securityText_data()
     QTest::newRow("band edge") << 0.45 << "0.5";
     QTest::newRow("below edge") << 0.44 << "0.4";
     QTest::newRow("tiny negative") << -0.04 << "0.0";
-    QTest::newRow("negative") << -0.35 << "-0.3";
+    QTest::newRow("negative half") << -0.35 << "-0.4";
+    QTest::newRow("positive half") << 0.95 << "1.0";
+    QTest::newRow("half of the low band") << 0.05 << "0.1";
+    QTest::newRow("carry into the units") << 9.95 << "10.0";
+    QTest::newRow("just below half") << 0.2499999 << "0.2";
 }
 
 void TestPlan::securityText()

@@ -516,8 +516,9 @@ void TestRoute::duplicatePlanEntries()
     QVERIFY(!g.galaxy.Unreachable);
 }
 
-// Plan A, C, X where X lies beyond reach: the rows of the first leg stay, RouteList holds only
-// the unreached destination, Unreachable is set and the views are not refreshed.
+// Plan A, C, X where X lies beyond reach: the rows of the first leg stay, and RouteList holds
+// them too so that the map shows what the list shows; Unreachable is set and the views are not
+// refreshed.
 void TestRoute::unreachableSecondLeg()
 {
     RouteGalaxy g;
@@ -530,7 +531,7 @@ void TestRoute::unreachableSecondLeg()
         !BuildCurrentRoute(g.galaxy, g.systems(QStringLiteral("A-C-X-Y")), rows, [&] { refreshed = true; }));
     QVERIFY(!refreshed);
     QCOMPARE(Names(rows), QStringList({ "A", "B", "C" }));
-    QCOMPARE(g.routeNames(), QStringList({ "X" }));
+    QCOMPARE(g.routeNames(), QStringList({ "C", "B", "A" }));
     QVERIFY(g.galaxy.Unreachable);
     QCOMPARE(OnRouteJumps(g.galaxy), QStringList({ "A>B", "B>C" }));
 

@@ -1,5 +1,6 @@
 // The route planner window on the tiny universe: the plan operations and their recalculation,
 // drag and drop, the exclusion list, saving and loading a plan, and the optimise button.
+#include "app/uSession.h"
 #include "planfixture.h"
 #include "routing/forms/Exclude.h"
 #include "routing/forms/loadRoute.h"
@@ -35,22 +36,28 @@ QStringList RouteListNames(const TGalaxy& galaxy)
 // A planner on the tiny universe; dialogs answered by the test, messages collected.
 struct Planner {
     TinyUniverse u;
-    TRouteForm form;
+    TSession session;
+    TRouteForm form { session };
     QStringList messages;
     QStringList status;
     QList<TSystem*> inspected;
 
     Planner()
     {
-        form.SetGalaxy(u.galaxy.get());
+        session.AttachGalaxy(u.galaxy.get());
         form.ShowMessage = [this](const QString& text) { messages << text; };
         form.ExecExclude = [](TExcludeForm&) { return false; };
         form.AskDescription = [](QString&) { return false; };
         form.ExecLoadRoute = [](TLoadRouteForm&) { return false; };
-        form.Host.StatusText = [this](const QString& text) { status << text; };
-        form.Host.ShowSystemProps = [this](TSystem* system) { inspected << system; };
+        QObject::connect(&session, &TSession::StatusText, [this](int panel, const QString& text) {
+            if (panel == 1)
+                status << text;
+        });
+        QObject::connect(
+            &session, &TSession::SystemSelected, [this](TSystem* system) { inspected << system; });
         form.RefreshExcludeList();
     }
+    ~Planner() { session.AttachGalaxy(nullptr); }
     TSystem* sys(const char* name) const { return u.sys(QString::fromUtf8(name)); }
 
     // "A* B C*": the plan list's texts with a star for a check mark.
@@ -143,7 +150,8 @@ void TestRoutePlanner::planOperationsFillAndRecalculate()
     p.form.SetEnd(p.sys("Jorvik"));
     QCOMPARE(p.plan(), QStringLiteral("Glint* Jorvik*"));
     QCOMPARE(p.route(), GlintJorvik);
-    QCOMPARE(Column(p.form.routelist, 1), (QStringList { "0.9", "1.0", "0.9", "0.8", "0.6" }));
+    // Glint 0.95 and Cavell 0.85 round half away from zero, as everywhere else.
+    QCOMPARE(Column(p.form.routelist, 1), (QStringList { "1.0", "1.0", "0.9", "0.9", "0.6" }));
     QCOMPARE(RouteListNames(p.u.g()), (QStringList { "Jorvik", "Cavell", "Brisk", "Aldera", "Glint" }));
 
     p.form.AddWaypoint(p.sys("Esk"));
@@ -349,7 +357,7 @@ void TestRoutePlanner::deleteAllAndClearRoute()
     QCOMPARE(p.form.planList->count(), 0);
     QCOMPARE(p.u.g().RouteList.Count(), 0);
     QVERIFY(!p.u.g().Unreachable);
-    QCOMPARE(p.route(), GlintJorvik); // the rows stay
+    QVERIFY(p.route().isEmpty()); // no route rows outlive their plan
 
     p.glintToJorvik();
     p.u.g().Unreachable = true;

@@ -1,21 +1,22 @@
 #include "app/forms/main.h"
 
+#include "app/forms/common/guard.h"
 #include "app/forms/mydialog.h"
-#include "app/startup.h"
 #include "app/forms/toolicons.h"
+#include "app/startup.h"
+#include "app/uSession.h"
 #include "mapview/forms/map.h"
 #include "mapview/uColors.h"
 #include "mapview/uMapDraw.h"
 #include "mapview/uMapView.h"
 #include "model/uGalaxy.h"
-#include "routing/uLoaders.h"
 #include "routing/forms/routePlanner.h"
+#include "routing/uLoaders.h"
 #include "routing/uPermute.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -76,8 +78,7 @@ QAction* MenuEntry(QAction* action, const char* name, const QKeySequence& shortc
 }
 
 // Adds runs of actions to a menu or tool bar with a separator between runs.
-template <class Bar>
-void AddRuns(Bar* bar, std::initializer_list<QList<QAction*>> runs)
+template <class Bar> void AddRuns(Bar* bar, std::initializer_list<QList<QAction*>> runs)
 {
     bool first = true;
     for (const QList<QAction*>& run : runs) {
@@ -94,7 +95,10 @@ void AddRuns(Bar* bar, std::initializer_list<QList<QAction*>> runs)
 // Creation
 
 TMainForm::TMainForm(const QString& appFolder, QWidget* parent)
-    : QMainWindow(parent), AppFolder(appFolder), AppLog(QDir(appFolder).filePath(LogFileName))
+    : QMainWindow(parent)
+    , Session(new TSession(this))
+    , AppFolder(appFolder)
+    , AppLog(QDir(appFolder).filePath(LogFileName))
 {
     setObjectName(QStringLiteral("MainForm"));
     MainForm = this;
@@ -105,17 +109,35 @@ TMainForm::TMainForm(const QString& appFolder, QWidget* parent)
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
+    connect(Session, &TSession::StatusText, this, &TMainForm::SetStatusText);
+    // A close that came during an optimisation goes ahead once the optimiser has stopped.
+    connect(Session, &TSession::OptimisingChanged, this, [this](bool running) {
+        if (!running && m_closeWhenIdle)
+            QTimer::singleShot(0, this, &QWidget::close);
+    });
     FormCreate();
+}
+
+TGalaxy* TMainForm::Galaxy() const
+{
+    return Session->Galaxy();
+}
+
+void TMainForm::AddToolWindow(QWidget* form)
+{
+    if (!form)
+        return;
+    ToolWindows.emplace_back(form);
+    if (auto* map = qobject_cast<TMapForm*>(form))
+        MapForm = map;
+    if (auto* route = qobject_cast<TRouteForm*>(form))
+        RouteForm = route;
 }
 
 TMainForm::~TMainForm()
 {
     SetBusyCursor(false);
-    if (MapForm)
-        MapForm->SetGalaxy(nullptr);
-    if (RouteForm)
-        RouteForm->SetGalaxy(nullptr);
-    Galaxy.reset(); // before the connections it uses
+    Session->SetGalaxy(nullptr); // before the connections it uses
     custom.reset();
     map.reset();
     if (MainForm == this)
@@ -142,7 +164,8 @@ void TMainForm::FormCreate()
     // RegionCentral, the reader of data/regionCentral.xml, arrives with the region tools.
 }
 
-QAction* TMainForm::NewAction(const char* name, const QString& caption, const QString& hint, int group, bool checkable)
+QAction* TMainForm::NewAction(
+    const char* name, const QString& caption, const QString& hint, int group, bool checkable)
 {
     auto* action = new QAction(caption, this);
     action->setObjectName(QLatin1String(name));
@@ -242,17 +265,17 @@ void TMainForm::CreateActions()
         action->setShortcutContext(Qt::ApplicationShortcut);
     }
 
-    const std::pair<TOption, QAction*> options[] = { { TOption::DrawJumps, acDrawJumps },
-        { TOption::DrawConstBox, acDrawConstBox }, { TOption::ShowNames, acShowNames },
-        { TOption::SmartNames, acSmartNames }, { TOption::NoNames, acNoNames },
-        { TOption::SysClrRegion, acSysClrRegion }, { TOption::SysClrSec, acSysClrSec },
-        { TOption::JmpClrType, acJmpClrType }, { TOption::JmpClrSec, acJmpClrSec },
-        { TOption::RouteZoom, acRouteZoom }, { TOption::RouteNames, acRouteNames },
-        { TOption::CursorPan, acCursorPan }, { TOption::CursorZoom, acCursorZoom },
-        { TOption::PreferEqual, acPreferEqual }, { TOption::PreferHigh, acPreferHigh },
-        { TOption::PreferLow, acPreferLow }, { TOption::HotTrack, acHotTrack },
-        { TOption::ShowCharacters, acShowCharacters }, { TOption::MyStation, acMyStation },
-        { TOption::RegionHot, acRegionHot } };
+    const std::pair<TOption, QAction*> options[]
+        = { { TOption::DrawJumps, acDrawJumps }, { TOption::DrawConstBox, acDrawConstBox },
+              { TOption::ShowNames, acShowNames }, { TOption::SmartNames, acSmartNames },
+              { TOption::NoNames, acNoNames }, { TOption::SysClrRegion, acSysClrRegion },
+              { TOption::SysClrSec, acSysClrSec }, { TOption::JmpClrType, acJmpClrType },
+              { TOption::JmpClrSec, acJmpClrSec }, { TOption::RouteZoom, acRouteZoom },
+              { TOption::RouteNames, acRouteNames }, { TOption::CursorPan, acCursorPan },
+              { TOption::CursorZoom, acCursorZoom }, { TOption::PreferEqual, acPreferEqual },
+              { TOption::PreferHigh, acPreferHigh }, { TOption::PreferLow, acPreferLow },
+              { TOption::HotTrack, acHotTrack }, { TOption::ShowCharacters, acShowCharacters },
+              { TOption::MyStation, acMyStation }, { TOption::RegionHot, acRegionHot } };
     for (const auto& [option, action] : options) {
         m_options[std::size_t(option)] = action;
         connect(action, &QAction::triggered, this, [this, option = option] { OptionExecute(option); });
@@ -307,7 +330,8 @@ void TMainForm::CreateMenus()
     Map1->addSeparator();
     AddRuns(Map1,
         { { acDrawJumps, acDrawConstBox }, { acHotTrack, acRegionHot, acShowCharacters, acMyStation },
-            { acShowNames, acSmartNames, acNoNames }, { acSysClrRegion, acSysClrSec }, { acJmpClrType, acJmpClrSec } });
+            { acShowNames, acSmartNames, acNoNames }, { acSysClrRegion, acSysClrSec },
+            { acJmpClrType, acJmpClrSec } });
 
     Route1 = menu(nullptr, "Route1", QStringLiteral("航线"));
     AddRuns(Route1, { { acRouteNames, acRouteZoom }, { acPreferEqual, acPreferHigh, acPreferLow } });
@@ -326,7 +350,8 @@ void TMainForm::CreateMenus()
     AddRuns(ools1, { { acQORpath }, { acGroupsSystem, acGroupsOffice }, { acSystemColors } });
 
     Window1 = menu(nullptr, "Window1", QStringLiteral("窗口"));
-    AddRuns(Window1, { { acWindowMap2D, acRegion3D, acWindowSystem, acWindowRoute }, { acWindowDefaultLayout } });
+    AddRuns(
+        Window1, { { acWindowMap2D, acRegion3D, acWindowSystem, acWindowRoute }, { acWindowDefaultLayout } });
     WindowStyle1 = menu(Window1, "WindowStyle1", QStringLiteral("窗口风格"));
     WindowStyle1->addActions({ acWindowFloat, acWindowMDI });
 
@@ -353,8 +378,8 @@ void TMainForm::CreateToolBar()
             action->setIcon(ToolIcon(name));
     AddRuns(ToolBar,
         { { acCursorPan, acCursorZoom, acHotTrack }, { acDrawJumps, acDrawConstBox },
-            { acShowNames, acSmartNames, acNoNames }, { acSysClrRegion, acSysClrSec }, { acJmpClrType, acJmpClrSec },
-            { acRouteZoom, acRouteNames, acShowCharacters, acMyStation },
+            { acShowNames, acSmartNames, acNoNames }, { acSysClrRegion, acSysClrSec },
+            { acJmpClrType, acJmpClrSec }, { acRouteZoom, acRouteNames, acShowCharacters, acMyStation },
             { acPreferEqual, acPreferHigh, acPreferLow } });
 
     // The security legend: the gradient box with its three labels above it.
@@ -425,23 +450,20 @@ bool TMainForm::LoadSequence()
     AppLog.Hold();
 
     SecBox->repaint(); // 1
-    LoadSettings();    // 2
-    if (DebugMenu)     // 3
+    LoadSettings(); // 2
+    if (DebugMenu) // 3
         Debug1->menuAction()->setVisible(true);
     if (MapForm) // 4
         MapForm->RecreateSurface();
     try {
         // 5. The galaxy draws on the map window's surface.
-        Galaxy = std::make_unique<TGalaxy>(AppFolder, MapForm ? MapForm->Surface() : nullptr);
-        if (MapForm)
-            MapForm->SetGalaxy(Galaxy.get());
-        Galaxy->MapConnection = map->Db();
-        Galaxy->CustomConnection = custom->Db();
-        Galaxy->Observer.ShowStatus = [this](const QString& text) { SetStatusText(1, text); };
-        Galaxy->Observer.WriteLog = [this](const QString& text) { WriteLog(text); };
-        Galaxy->Observer.SetBusyCursor = [this](bool busy) { SetBusyCursor(busy); };
-        Galaxy->OnOptimiseProgress = [this](int jumps) { SetStatusText(1, OptimiseProgressText(jumps)); };
-        LoadColourScheme(*Galaxy);
+        auto galaxy = std::make_unique<TGalaxy>(AppFolder, Session->Surface());
+        galaxy->MapConnection = map->Db();
+        galaxy->CustomConnection = custom->Db();
+        galaxy->Observer.ShowStatus = [this](const QString& text) { SetStatusText(1, text); };
+        galaxy->Observer.WriteLog = [this](const QString& text) { WriteLog(text); };
+        galaxy->Observer.SetBusyCursor = [this](bool busy) { SetBusyCursor(busy); };
+        LoadColourScheme(*galaxy);
 
         repaint(); // 6
         SecBox->repaint();
@@ -451,26 +473,30 @@ bool TMainForm::LoadSequence()
             showMaximized();
             repaint();
         }
-        MDIStyle = TIniFile(LayoutPath).ReadBool(QStringLiteral("application"), QStringLiteral("MDIstyle"), true); // 8
+        MDIStyle = TIniFile(LayoutPath)
+                       .ReadBool(QStringLiteral("application"), QStringLiteral("MDIstyle"), true); // 8
         acWindowMDI->setChecked(MDIStyle);
         acWindowFloat->setChecked(!MDIStyle);
 
-        Galaxy->Load(); // 9
+        galaxy->Load(); // 9
+        Session->SetGalaxy(std::move(galaxy));
+        TGalaxy& g = *Session->Galaxy();
         TLoaderHost host;
         host.ShowStatus = [this](const QString& text) { SetStatusText(1, text); };
         host.WriteLog = [this](const QString& text) { WriteLog(text); };
         host.EnableAction = [this](const QString& name, bool enabled) { EnableAction(name, enabled); };
         host.SetBusyCursor = [this](bool busy) { SetBusyCursor(busy); };
         host.Redraw = [this] { Redraw(); };
-        StartLoaders(*Galaxy, std::move(host));
-        ShowAllSystems(*Galaxy); // the first view
+        host.Finished = [session = Session] { session->NotifyLoadFinished(); };
+        StartLoaders(g, std::move(host));
+        ShowAllSystems(g); // the first view
     } catch (const std::exception& e) {
         AbandonStart(QString::fromUtf8(e.what()));
         created.RemoveCreated();
         return false;
     }
     // Without loaders nothing else ends the load's busy cursor.
-    if (Galaxy->Loaders.empty())
+    if (Galaxy()->Loaders.empty())
         SetBusyCursor(false);
     if (!AppLog.Release())
         PrintError(AppLog.LastError());
@@ -481,7 +507,7 @@ bool TMainForm::LoadSequence()
     //     as they arrive. Otherwise the main window is a tool strip with floating windows.
     if (!MDIStyle)
         setMaximumHeight(ToolBar->height() + 65);
-    for (QWidget* tool : { static_cast<QWidget*>(MapForm), static_cast<QWidget*>(RouteForm) }) {
+    for (QWidget* tool : ToolWindows) {
         if (!tool)
             continue;
         if (MDIStyle) {
@@ -502,10 +528,7 @@ bool TMainForm::LoadSequence()
     // 18. The system search window gets the galaxy and its group list here.
     // 19. The route planner gets the galaxy (whose custom connection it uses); the agent and
     //     station searches fill their criteria lists.
-    if (RouteForm) {
-        RouteForm->SetGalaxy(Galaxy.get());
-        RouteForm->RefreshExcludeList();
-    }
+    Guarded([this] { Session->RefreshExclusions(); });
     // 20. LoadTrackingFiles.
     if (SplashForm) // 21
         SplashForm->close();
@@ -519,11 +542,7 @@ void TMainForm::AbandonStart(const QString& message)
     m_fatal = message;
     m_fatalDetail.clear();
     SetBusyCursor(false);
-    if (MapForm)
-        MapForm->SetGalaxy(nullptr);
-    if (RouteForm)
-        RouteForm->SetGalaxy(nullptr);
-    Galaxy.reset();
+    Session->SetGalaxy(nullptr);
     custom.reset();
     map.reset();
     Loading = false;
@@ -535,10 +554,11 @@ void TMainForm::AbandonStart(const QString& message)
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     // The optimiser lets events run between its steps: freeing the galaxy under it would crash,
-    // so the close waits until the optimisation has finished.
-    if (!m_closed && RouteForm && RouteForm->Optimising()) {
+    // so the close stops it and goes ahead once it has returned.
+    if (!m_closed && Session->Optimising()) {
+        m_closeWhenIdle = true;
+        Session->StopOptimise();
         event->ignore();
-        QTimer::singleShot(200, this, [this] { close(); });
         return;
     }
     if (!m_closed && !Failed()) {
@@ -551,17 +571,13 @@ void TMainForm::closeEvent(QCloseEvent* event)
 void TMainForm::FormClose()
 {
     // 1. The station, agent and system inspectors store their pending edits here.
-    if (Galaxy) // 2
-        Galaxy->ShuttingDown = true;
+    if (Galaxy()) // 2
+        Galaxy()->ShuttingDown = true;
     Closing = true;
     // 3. SaveTrackingFiles.
     // 4. MDIStyle and the window positions go to layout.cfg here, with the positioner.
     SaveSettings(); // 5
-    if (MapForm)
-        MapForm->SetGalaxy(nullptr);
-    if (RouteForm)
-        RouteForm->SetGalaxy(nullptr);
-    Galaxy.reset(); // 6
+    Session->SetGalaxy(nullptr); // 6
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -616,21 +632,29 @@ void TMainForm::SaveSettings()
 
 void TMainForm::ApplyDisplayOptions()
 {
-    if (Galaxy)
-        ::ApplyDisplayOptions(OptionStates(), *Galaxy);
+    if (Galaxy())
+        ::ApplyDisplayOptions(OptionStates(), *Galaxy());
 }
 
 void TMainForm::OptionExecute(TOption option)
 {
-    if (!Galaxy)
+    if (!Galaxy())
         return;
-    switch (ExecuteOption(option, m_options[std::size_t(option)]->isChecked(), *Galaxy)) {
+    // The preference changes the plan's route: like every plan command it waits for the optimiser.
+    const std::pair<TOption, quint8> preferences[]
+        = { { TOption::PreferEqual, 2 }, { TOption::PreferHigh, 0 }, { TOption::PreferLow, 1 } };
+    for (const auto& [preference, value] : preferences)
+        if (option == preference) {
+            if (m_options[std::size_t(option)]->isChecked())
+                Session->SetPreference(value);
+            return;
+        }
+    switch (ExecuteOption(option, m_options[std::size_t(option)]->isChecked(), *Galaxy())) {
     case TOptionFollowUp::Redraw:
         Redraw();
         break;
     case TOptionFollowUp::Recalculate:
-        if (RouteForm)
-            RouteForm->Recalculate(true);
+        Session->Recalculate(true);
         break;
     case TOptionFollowUp::None:
         break;
@@ -639,55 +663,18 @@ void TMainForm::OptionExecute(TOption option)
 
 void TMainForm::Redraw()
 {
-    if (Galaxy)
-        ::Redraw(*Galaxy);
-}
-
-void TMainForm::SetMapForm(TMapForm* form)
-{
-    MapForm = form;
-    if (!form)
-        return;
-    form->Host.SelectSystem = [this](TSystem* system) { SelectSystem(system); };
-    form->Host.StatusText = [this](const QString& text) { SetStatusText(0, text); };
-    form->Host.UnhandledWheel = [this](bool up) { return up && FormMouseWheelUp(); };
-    // The route planner's operations, once the planner exists.
-    auto planner = [this](void (TRouteForm::*operation)(TSystem*)) {
-        return [this, operation](TSystem* system) {
-            if (RouteForm)
-                (RouteForm->*operation)(system);
-        };
-    };
-    form->Host.SetStart = planner(&TRouteForm::SetStart);
-    form->Host.SetEnd = planner(&TRouteForm::SetEnd);
-    form->Host.AddWaypoint = planner(&TRouteForm::AddWaypoint);
-    form->Host.EditExclusion = planner(&TRouteForm::EditExclusion);
-    form->Host.RemoveExclusion = planner(&TRouteForm::RemoveExclusion);
-    // The 3D region view (ShowRegion) is bound when that window arrives.
-}
-
-void TMainForm::SetRouteForm(TRouteForm* form)
-{
-    RouteForm = form;
-    if (!form)
-        return;
-    form->Host.StatusText = [this](const QString& text) { SetStatusText(1, text); };
-    form->Host.RepaintMain = [this] { repaint(); };
-    // The system inspector (ShowSystemProps) and the 3D view (RefreshScene) join when they arrive.
+    Session->Redraw();
 }
 
 void TMainForm::SelectSystem(TSystem* system)
 {
-    if (!system)
-        return;
-    // The system inspector shows the system here, and once LoadComplete is set the 3D region
-    // view switches to its region with the system in focus; both arrive with their windows.
+    Session->SelectSystem(system);
 }
 
 bool TMainForm::FormMouseWheelUp()
 {
-    if (Galaxy && ZoomInAllowed(*Galaxy))
-        ZoomAtSurfacePoint(*Galaxy, Galaxy->MousePos, 1.5);
+    if (TGalaxy* g = Galaxy(); g && ZoomInAllowed(*g))
+        ZoomAtSurfacePoint(*g, g->MousePos, 1.5);
     return true;
 }
 
@@ -767,51 +754,89 @@ void TMainForm::exit1Click()
 
 void TMainForm::galaxysize1Click()
 {
-    if (Galaxy)
-        ShowInfo(QStringLiteral("galaxy size: %1").arg(Galaxy->SizeEstimate()), this);
+    if (Galaxy())
+        ShowInfo(QStringLiteral("galaxy size: %1").arg(Galaxy()->SizeEstimate()), this);
 }
 
 // Search windows.
-void TMainForm::acSearchSystemExecute() { }
-void TMainForm::acSearchAgentExecute() { }
-void TMainForm::acSearchStationExecute() { }
+void TMainForm::acSearchSystemExecute()
+{
+}
+void TMainForm::acSearchAgentExecute()
+{
+}
+void TMainForm::acSearchStationExecute()
+{
+}
 // Region tools.
-void TMainForm::acCIRSExecute() { }
-void TMainForm::acRegion3DExecute() { }
-void TMainForm::acRegionCentralExecute() { }
+void TMainForm::acCIRSExecute()
+{
+}
+void TMainForm::acRegion3DExecute()
+{
+}
+void TMainForm::acRegionCentralExecute()
+{
+}
 // Colour and region windows.
-void TMainForm::acShowRegionsExecute() { }
-void TMainForm::acSystemColorsExecute() { }
+void TMainForm::acShowRegionsExecute()
+{
+}
+void TMainForm::acSystemColorsExecute()
+{
+}
 // Group management.
-void TMainForm::acGroupsSystemExecute() { }
-void TMainForm::acGroupsOfficeExecute() { }
+void TMainForm::acGroupsSystemExecute()
+{
+}
+void TMainForm::acGroupsOfficeExecute()
+{
+}
 // Client folders.
-void TMainForm::acQORpathExecute() { }
+void TMainForm::acQORpathExecute()
+{
+}
 // Map window: zoom about the surface centre within the action limits; the view of all systems.
 void TMainForm::acZoomINExecute()
 {
-    if (Galaxy && ZoomInAllowed(*Galaxy))
-        ZoomAtCentre(*Galaxy, 1.5);
+    if (TGalaxy* g = Galaxy(); g && ZoomInAllowed(*g))
+        ZoomAtCentre(*g, 1.5);
 }
 
 void TMainForm::acZoomOUTExecute()
 {
-    if (Galaxy && ZoomOutAllowed(*Galaxy))
-        ZoomAtCentre(*Galaxy, 0.66);
+    if (TGalaxy* g = Galaxy(); g && ZoomOutAllowed(*g))
+        ZoomAtCentre(*g, 0.66);
 }
 
 void TMainForm::acZoom100Execute()
 {
-    if (Galaxy)
-        ShowAllSystems(*Galaxy);
+    if (Galaxy())
+        ShowAllSystems(*Galaxy());
 }
 // Window layout.
-void TMainForm::acWindowMap2DExecute() { }
-void TMainForm::acWindowSystemExecute() { }
-void TMainForm::acWindowRouteExecute() { }
-void TMainForm::acWindowDefaultLayoutExecute() { }
-void TMainForm::acWindowFloatExecute() { }
-void TMainForm::acWindowMDIExecute() { }
+void TMainForm::acWindowMap2DExecute()
+{
+}
+void TMainForm::acWindowSystemExecute()
+{
+}
+void TMainForm::acWindowRouteExecute()
+{
+}
+void TMainForm::acWindowDefaultLayoutExecute()
+{
+}
+void TMainForm::acWindowFloatExecute()
+{
+}
+void TMainForm::acWindowMDIExecute()
+{
+}
 // Online services.
-void TMainForm::acSupportUsExecute() { }
-void TMainForm::acCheckUpdateExecute() { }
+void TMainForm::acSupportUsExecute()
+{
+}
+void TMainForm::acCheckUpdateExecute()
+{
+}

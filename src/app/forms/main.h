@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QActionGroup;
 class QLabel;
@@ -21,6 +22,7 @@ class QToolBar;
 class TGalaxy;
 class TMapForm;
 class TRouteForm;
+class TSession;
 class TSystem;
 
 // Receives a fatal start-up message. The default shows a message box, except on the
@@ -66,17 +68,17 @@ public:
     void SetBusyCursor(bool busy);
     // The map's Redraw; does nothing until the galaxy exists.
     void Redraw();
-    // Makes a system current: the system inspector shows it and, once loading is complete, the
-    // 3D region view switches to its region. The map window and the search windows call it.
+    // Makes a system current through the session: the system inspector shows it and, once
+    // loading is complete, the 3D region view switches to its region.
     void SelectSystem(TSystem* system);
     // The main window's wheel-up rule: zoom in about the map point under the last mouse
     // position over the map while ZoomPercent is above 2. Reports the wheel handled either way.
     bool FormMouseWheelUp();
-    // The map window, created by the entry routine after the splash; binds its requests to this
-    // window. The galaxy draws on its surface from the load sequence on.
-    void SetMapForm(TMapForm* form);
-    // The route planner, created by the entry routine; the map's route commands go to it.
-    void SetRouteForm(TRouteForm* form);
+    // A tool window created by the entry routine: an MDI child or a floating window from the
+    // load sequence on. The map window's surface is where the galaxy draws.
+    void AddToolWindow(QWidget* form);
+    // The galaxy, through the session; null before the load and after shutdown.
+    TGalaxy* Galaxy() const;
     // Paints the security legend SecBox.
     void PaintSecurityLegend();
 
@@ -112,8 +114,8 @@ public:
     std::unique_ptr<TDbConnection> map;
     std::unique_ptr<TDbConnection> custom;
 
-    // State.
-    std::unique_ptr<TGalaxy> Galaxy;
+    // State. The session owns the galaxy and the routing state; windows talk through it.
+    TSession* const Session;
     QString AppFolder;
     QString SettingsPath;
     QString LayoutPath;
@@ -130,6 +132,7 @@ public:
     QPointer<QWidget> SplashForm; // closed at the end of the load sequence
     QPointer<TMapForm> MapForm;
     QPointer<TRouteForm> RouteForm;
+    std::vector<QPointer<QWidget>> ToolWindows; // in the order they arrived
 
 public slots:
     void OptionExecute(TOption option);
@@ -182,6 +185,7 @@ private:
     QString m_fatal;
     QString m_fatalDetail;
     bool m_closed = false;
+    bool m_closeWhenIdle = false; // a close came while the optimiser ran
     bool m_busy = false;
     bool m_customCreated = false;
     int m_wheelDelta = 0; // eighths of a degree not yet turned into a zoom step

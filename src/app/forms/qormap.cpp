@@ -1,8 +1,9 @@
 // The entry routine: creates the windows, shows the main window, runs the load sequence and
 // the message loop.
 #include "app/forms/main.h"
-#include "app/settings.h"
 #include "app/forms/splash.h"
+#include "app/settings.h"
+#include "app/uSession.h"
 #include "mapview/forms/map.h"
 #include "mapview/uMapView.h"
 #include "model/uGalaxy.h"
@@ -41,16 +42,16 @@ const std::vector<TFormCreator>& AutoCreateForms()
             return splash;
         },
         [](TMainForm& main) -> QWidget* {
-            auto* map = new TMapForm();
-            main.SetMapForm(map);
+            auto* map = new TMapForm(*main.Session);
+            main.AddToolWindow(map);
             return map;
         },
         // TSearchForm, TSystemProps, TLoadRouteForm, TExcludeForm, TSearchAgentForm, TQORPathForm,
         // TStationSearchForm and TCIRSform go here as they arrive; the planner's own load-route
         // and exclude dialogs live inside it.
         [](TMainForm& main) -> QWidget* {
-            auto* route = new TRouteForm();
-            main.SetRouteForm(route);
+            auto* route = new TRouteForm(*main.Session);
+            main.AddToolWindow(route);
             return route;
         },
     };
@@ -71,12 +72,6 @@ struct TScript {
     QString From, To, Screenshot;
     int Status = 0;
 };
-
-bool LoadFinished(const TMainForm& main)
-{
-    const TGalaxy* g = main.Galaxy.get();
-    return g && g->LoadComplete && g->Graph && !g->Graph->Suspended();
-}
 
 // The map on the left and the planner on the right of the main window's client area.
 void ArrangeForPicture(TMainForm& main)
@@ -100,19 +95,19 @@ void Fail(TMainForm& main, TScript& script, const QString& message)
 
 bool PlanRoute(TMainForm& main, TScript& script)
 {
-    TSystem* from = main.Galaxy->SystemByName(script.From);
-    TSystem* to = main.Galaxy->SystemByName(script.To);
-    if (!from || !to || !main.RouteForm) {
+    TSystem* from = main.Galaxy()->SystemByName(script.From);
+    TSystem* to = main.Galaxy()->SystemByName(script.To);
+    if (!from || !to) {
         Fail(main, script,
             QStringLiteral("cannot plan a route from \"%1\" to \"%2\"").arg(script.From, script.To));
         return false;
     }
-    main.RouteForm->SetStart(from);
-    main.RouteForm->SetEnd(to);
-    main.RouteForm->SpeedButton3Click(); // the map shows the whole route
+    main.Session->SetStart(from);
+    main.Session->SetEnd(to);
+    main.Session->ZoomToRoute(); // the map shows the whole route
     // The mouse rests on the destination: its ring, its region's outline, the status text.
     if (main.MapForm) {
-        const QPoint p = Projection(*main.Galaxy).ToScreen(*to);
+        const QPoint p = Projection(*main.Galaxy()).ToScreen(*to);
         main.MapForm->MouseMove(Qt::NoButton, Qt::NoModifier, p.x(), p.y());
     }
     return true;
@@ -139,21 +134,81 @@ void RunScript(TMainForm& main, TScript& script)
     });
 }
 
-// Waits for the background loaders, then runs the script; gives up after two minutes.
+// Runs the script once the background loaders have finished; gives up after two minutes.
 void StartScript(TMainForm& main, TScript& script)
 {
-    auto* poll = new QTimer(&main);
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, &main, [&main, &script, poll, waited] {
-        if (LoadFinished(main)) {
-            poll->deleteLater();
-            RunScript(main, script);
-        } else if ((*waited += poll->interval()) > 120000) {
-            poll->deleteLater();
+    auto started = std::make_shared<bool>(false);
+    auto run = [&main, &script, started] {
+        if (*started)
+            return;
+        *started = true;
+        RunScript(main, script);
+    };
+    if (main.Session->LoadFinished()) {
+        run();
+        return;
+    }
+    QObject::connect(main.Session, &TSession::LoadCompleted, &main, run, Qt::QueuedConnection);
+    QTimer::singleShot(120000, &main, [&main, &script, started] {
+        if (!*started)
             Fail(main, script, QStringLiteral("the universe did not finish loading"));
-        }
     });
-    poll->start(50);
+}
+
+// The command-line options, so that --help and --version can be answered without a display.
+struct TOptions {
+    QCommandLineParser Parser;
+    QCommandLineOption Home { QStringLiteral("home"),
+        QStringLiteral("Application folder holding map.db, custom.db and the settings files "
+                       "(default: the executable's folder)."),
+        QStringLiteral("DIR") };
+    QCommandLineOption Quit { QStringLiteral("quit-after-load"),
+        QStringLiteral("Close the main window as soon as the universe has loaded, saving as at a normal "
+                       "close (for scripted runs).") };
+    QCommandLineOption From { QStringLiteral("route-from"),
+        QStringLiteral("With --route-to: once loading is complete, plan the route between the two systems "
+                       "(for scripted runs)."),
+        QStringLiteral("SYSTEM") };
+    QCommandLineOption To { QStringLiteral("route-to"), QStringLiteral("See --route-from."),
+        QStringLiteral("SYSTEM") };
+    QCommandLineOption Screenshot { QStringLiteral("screenshot"),
+        QStringLiteral("Once loading is complete (and the route planned), save a picture of the main window "
+                       "to FILE and close (for scripted runs)."),
+        QStringLiteral("FILE") };
+
+    TOptions()
+    {
+        Parser.setApplicationDescription(
+            QStringLiteral("QOR MAP: the universe map, route planner, searches and character tracking."));
+        Parser.addHelpOption();
+        Parser.addVersionOption();
+        for (const QCommandLineOption* option : { &Home, &Quit, &From, &To, &Screenshot })
+            Parser.addOption(*option);
+    }
+};
+
+void SetNames()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("qormap"));
+    QCoreApplication::setApplicationVersion(GetVersionInfo(QStringLiteral("FileVersion")));
+}
+
+// --help and --version print and end the run before any window system is touched.
+void AnswerInformationOptions(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--") // what follows is no option
+            return;
+        if (arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all" || arg == "-v"
+            || arg == "--version") {
+            QCoreApplication core(argc, argv);
+            SetNames();
+            TOptions options;
+            options.Parser.process(core); // prints and exits
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -161,46 +216,22 @@ void StartScript(TMainForm& main, TScript& script)
 int main(int argc, char* argv[])
 {
     // 1. Initialise the application.
+    AnswerInformationOptions(argc, argv);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("qormap"));
-    QApplication::setApplicationVersion(GetVersionInfo(QStringLiteral("FileVersion")));
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "QOR MAP: the universe map, route planner, searches and character tracking."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption homeOption(QStringLiteral("home"),
-        QStringLiteral("Application folder holding map.db, custom.db and the settings files "
-                       "(default: the executable's folder)."),
-        QStringLiteral("DIR"));
-    const QCommandLineOption quitOption(QStringLiteral("quit-after-load"),
-        QStringLiteral("Close the main window as soon as the universe has loaded, saving as at a normal "
-                       "close (for scripted runs)."));
-    const QCommandLineOption fromOption(QStringLiteral("route-from"),
-        QStringLiteral("With --route-to: once loading is complete, plan the route between the two systems "
-                       "(for scripted runs)."),
-        QStringLiteral("SYSTEM"));
-    const QCommandLineOption toOption(
-        QStringLiteral("route-to"), QStringLiteral("See --route-from."), QStringLiteral("SYSTEM"));
-    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
-        QStringLiteral("Once loading is complete (and the route planned), save a picture of the main window "
-                       "to FILE and close (for scripted runs)."),
-        QStringLiteral("FILE"));
-    parser.addOption(homeOption);
-    parser.addOption(quitOption);
-    parser.addOption(fromOption);
-    parser.addOption(toOption);
-    parser.addOption(screenshotOption);
-    parser.process(app); // answers --help and --version, refuses unknown options
-    TScript script { parser.value(fromOption), parser.value(toOption), parser.value(screenshotOption) };
+    SetNames();
+    TOptions options;
+    options.Parser.process(app); // refuses unknown options
+    const QCommandLineParser& parser = options.Parser;
+    const QCommandLineOption& homeOption = options.Home;
+    const QCommandLineOption& quitOption = options.Quit;
+    TScript script { parser.value(options.From), parser.value(options.To), parser.value(options.Screenshot) };
     if (script.From.isEmpty() != script.To.isEmpty()) {
         std::fprintf(stderr, "qormap: --route-from and --route-to go together\n");
         return 2;
     }
-    const QString appFolder = QDir(parser.isSet(homeOption) ? parser.value(homeOption)
-                                                            : QCoreApplication::applicationDirPath())
-                                  .absolutePath();
+    const QString appFolder
+        = QDir(parser.isSet(homeOption) ? parser.value(homeOption) : QCoreApplication::applicationDirPath())
+              .absolutePath();
 
     // 2. Create the windows, the main window first; creating it opens the databases.
     TMainForm mainForm(appFolder);

@@ -1,5 +1,8 @@
 #include "mapview/forms/map.h"
 
+#include "app/forms/common/guard.h"
+#include "app/uSession.h"
+
 #include "mapview/uMapDraw.h"
 #include "mapview/uMapOverlays.h"
 #include "mapview/uMapView.h"
@@ -8,6 +11,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -90,8 +94,7 @@ void TMapBox::SetHint(const QString& text, bool show)
 
 void TMapBox::ShowStatus(const QString& text)
 {
-    if (m_form.Host.StatusText)
-        m_form.Host.StatusText(text);
+    m_form.Session().ShowStatus(0, text);
 }
 
 bool TMapBox::event(QEvent* event)
@@ -162,8 +165,8 @@ void TMapBox::wheelEvent(QWheelEvent* event)
     bool handled = m_form.MapHasFocus();
     for (int i = 0; i < std::abs(steps); ++i) {
         bool done = up ? m_form.FormMouseWheelUp() : m_form.FormMouseWheelDown();
-        if (!done && m_form.Host.UnhandledWheel)
-            done = m_form.Host.UnhandledWheel(up);
+        if (!done)
+            done = m_form.UnhandledWheel(up);
         handled = handled || done;
     }
     event->setAccepted(handled);
@@ -177,11 +180,24 @@ void TMapBox::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
+void TMapBox::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_form.KeyDown(event->key()))
+        QWidget::keyPressEvent(event);
+}
+
+void TMapBox::leaveEvent(QEvent* event)
+{
+    m_form.MouseLeave();
+    QWidget::leaveEvent(event);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The window
 
-TMapForm::TMapForm(QWidget* parent)
+TMapForm::TMapForm(TSession& session, QWidget* parent)
     : QWidget(parent)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("MapForm"));
     setWindowTitle(QStringLiteral("平面星图"));
@@ -219,12 +235,16 @@ TMapForm::TMapForm(QWidget* parent)
     ResetMap1 = item("ResetMap1", QStringLiteral("重置星图"), &TMapForm::ResetMap1Click);
 
     RecreateSurface();
+    connect(&m_session, &TSession::GalaxyChanged, this, &TMapForm::SetGalaxy);
+    SetGalaxy(m_session.Galaxy());
 }
 
 TMapForm::~TMapForm()
 {
     if (m_galaxy && m_galaxy->Surface == box)
         m_galaxy->Surface = nullptr;
+    if (m_session.Surface() == box)
+        m_session.SetSurface(nullptr);
 }
 
 void TMapForm::RecreateSurface()
@@ -233,6 +253,7 @@ void TMapForm::RecreateSurface()
     box = new TMapBox(*this);
     if (m_galaxy)
         m_galaxy->Surface = box;
+    m_session.SetSurface(box);
     if (old) {
         delete layout()->replaceWidget(old, box); // the layout hands its old item back to us
         delete old;
@@ -298,10 +319,9 @@ void TMapForm::MouseDown(Qt::MouseButton button, int x, int y)
     TGalaxy& g = *m_galaxy;
     if (TSystem* s = SystemAt(g, x, y)) {
         g.SelectedSystem = s;
-        if (Host.SelectSystem)
-            Host.SelectSystem(s);
-    } else if (g.LoadComplete && g.HotRegion && Host.ShowRegion) {
-        Host.ShowRegion(g.HotRegion);
+        m_session.SelectSystem(s);
+    } else if (g.LoadComplete && g.HotRegion) {
+        m_session.ShowRegion(g.HotRegion);
     }
     g.DownPoint = QPoint(x, y);
     g.LastMouse = QPoint(x, y);
@@ -365,6 +385,69 @@ void TMapForm::MouseUp()
     box->SetScreenCursor(TMapCursor::Default);
 }
 
+void TMapForm::MouseLeave()
+{
+    if (!m_galaxy)
+        return;
+    TGalaxy& g = *m_galaxy;
+    const bool redraw = (g.HotTrack && g.HotSystem) || (g.RegionHotTrack && g.HotRegion);
+    g.HotSystem = nullptr;
+    g.HotRegion = nullptr;
+    box->SetHint(QString(), false);
+    m_session.ShowStatus(0, QString());
+    if (redraw)
+        Redraw(g);
+}
+
+bool TMapForm::KeyDown(int key)
+{
+    if (!m_galaxy)
+        return false;
+    TGalaxy& g = *m_galaxy;
+    // One key press moves the map by an eighth of the surface.
+    const QSize size = SurfaceSize(g);
+    const int dx = std::max(1, size.width() / 8), dy = std::max(1, size.height() / 8);
+    switch (key) {
+    case Qt::Key_Left:
+        PanByPixels(g, dx, 0);
+        break;
+    case Qt::Key_Right:
+        PanByPixels(g, -dx, 0);
+        break;
+    case Qt::Key_Up:
+        PanByPixels(g, 0, dy);
+        break;
+    case Qt::Key_Down:
+        PanByPixels(g, 0, -dy);
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        if (ZoomInAllowed(g))
+            ZoomAtCentre(g, WheelZoomIn);
+        return true;
+    case Qt::Key_Minus:
+        if (ZoomOutAllowed(g))
+            ZoomAtCentre(g, WheelZoomOut);
+        return true;
+    case Qt::Key_Home:
+        ShowAllSystems(g);
+        return true;
+    default:
+        return false;
+    }
+    Redraw(g); // a pan draws without jumps; the key's frame is a full one
+    return true;
+}
+
+bool TMapForm::UnhandledWheel(bool up)
+{
+    if (!up)
+        return false;
+    if (m_galaxy && ZoomInAllowed(*m_galaxy))
+        ZoomAtSurfacePoint(*m_galaxy, m_galaxy->MousePos, WheelZoomIn);
+    return true;
+}
+
 void TMapForm::ShowPopup(QPoint globalPos)
 {
     PopupMenu1Popup();
@@ -389,31 +472,31 @@ void TMapForm::PopupMenu1Popup()
         a->setVisible(hot);
 }
 
-void TMapForm::PlannerCommand(const std::function<void(TSystem*)>& command)
+void TMapForm::PlannerCommand(void (TSession::*command)(TSystem*))
 {
-    if (m_galaxy && m_galaxy->SelectedSystem && command)
-        command(m_galaxy->SelectedSystem);
+    if (m_galaxy && m_galaxy->SelectedSystem)
+        Guarded([&] { (m_session.*command)(m_galaxy->SelectedSystem); });
 }
 
 void TMapForm::setstart1Click()
 {
-    PlannerCommand(Host.SetStart);
+    PlannerCommand(&TSession::SetStart);
 }
 void TMapForm::setend1Click()
 {
-    PlannerCommand(Host.SetEnd);
+    PlannerCommand(&TSession::SetEnd);
 }
 void TMapForm::setwaypoint1Click()
 {
-    PlannerCommand(Host.AddWaypoint);
+    PlannerCommand(&TSession::AddWaypoint);
 }
 void TMapForm::AddtoExcludeList1Click()
 {
-    PlannerCommand(Host.EditExclusion);
+    PlannerCommand(&TSession::EditExclusion);
 }
 void TMapForm::RemovefromExcludelist1Click()
 {
-    PlannerCommand(Host.RemoveExclusion);
+    PlannerCommand(&TSession::RemoveExclusion);
 }
 
 void TMapForm::Zoomtosystem1Click()

@@ -16,6 +16,7 @@ class TGalaxy;
 class TRegion;
 class TSystem;
 class TMapForm;
+class TSession;
 
 // ZoomAt about the map point under a surface point.
 void ZoomAtSurfacePoint(TGalaxy& galaxy, QPoint point, double factor);
@@ -51,6 +52,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     TMapForm& m_form;
@@ -63,26 +66,10 @@ private:
     bool m_rightClick = false; // a right press that may still open the pop-up menu
 };
 
-// What the map window asks of the windows around it; unset members are skipped.
-struct TMapFormHost {
-    std::function<void(TSystem*)> SelectSystem; // the main window's SelectSystem
-    std::function<void(TRegion*)> ShowRegion; // the 3D region view shows the region, no system in focus
-    std::function<void(const QString&)> StatusText; // the main window's status panel 0
-    // A wheel turn the map window leaves unhandled (it lacks the focus): the main window's rule.
-    // Returns whether it was handled.
-    std::function<bool(bool up)> UnhandledWheel;
-    // The route planner's operations.
-    std::function<void(TSystem*)> SetStart;
-    std::function<void(TSystem*)> SetEnd;
-    std::function<void(TSystem*)> AddWaypoint;
-    std::function<void(TSystem*)> EditExclusion;
-    std::function<void(TSystem*)> RemoveExclusion;
-};
-
 class TMapForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TMapForm(QWidget* parent = nullptr);
+    explicit TMapForm(TSession& session, QWidget* parent = nullptr);
     ~TMapForm() override;
 
     // The design size, also what an MDI frame starts with.
@@ -91,12 +78,8 @@ public:
     // Replaces the drawing surface by a new one; a bound galaxy draws on the new one.
     void RecreateSurface();
     TMapSurface* Surface() const { return box; }
-    // Binds the galaxy whose view this window shows and points its Surface here; nullptr
-    // unbinds it (before the galaxy is freed).
-    void SetGalaxy(TGalaxy* galaxy);
     TGalaxy* Galaxy() const { return m_galaxy; }
-
-    TMapFormHost Host;
+    TSession& Session() const { return m_session; }
 
     // Events.
     void FormResize();
@@ -104,9 +87,15 @@ public:
     bool FormMouseWheelUp();
     bool FormMouseWheelDown();
     bool MapHasFocus() const;
+    // The main window's wheel rule for a turn the map leaves unhandled (it lacks the focus).
+    bool UnhandledWheel(bool up);
     void MouseDown(Qt::MouseButton button, int x, int y);
     void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
     void MouseUp();
+    // The mouse left the map: no system or region stays hot.
+    void MouseLeave();
+    // Arrow keys pan, + and - zoom about the centre, Home shows every system; true when used.
+    bool KeyDown(int key);
     // Prepares PopupMenu1 for the selected system and the hot region and opens it.
     void ShowPopup(QPoint globalPos);
 
@@ -132,7 +121,9 @@ public slots:
 
 private:
     void GiveFocus();
-    void PlannerCommand(const std::function<void(TSystem*)>& command);
-
+    // Follows the session's galaxy and points its Surface here; nullptr unbinds it.
+    void SetGalaxy(TGalaxy* galaxy);
+    void PlannerCommand(void (TSession::*command)(TSystem*));
+    TSession& m_session;
     TGalaxy* m_galaxy = nullptr;
 };

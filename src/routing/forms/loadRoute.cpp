@@ -1,5 +1,6 @@
 #include "routing/forms/loadRoute.h"
 
+#include "app/forms/common/guard.h"
 #include "app/forms/mydialog.h"
 #include "model/uUserData.h"
 #include "routing/uPlan.h"
@@ -57,25 +58,13 @@ TLoadRouteForm::TLoadRouteForm(QWidget* parent)
     ShowMessage = [this](const QString& text) { ShowInfo(text, this); };
 }
 
-bool RunReported(const std::function<void()>& action, const std::function<void(const QString&)>& report)
-{
-    try {
-        action();
-        return true;
-    } catch (const std::exception& e) {
-        if (report)
-            report(QString::fromUtf8(e.what()));
-    }
-    return false;
-}
-
 TLoadRouteForm::~TLoadRouteForm() = default;
 
 void TLoadRouteForm::showEvent(QShowEvent* event)
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    RunReported([this] { RefreshRoutes(); }, ShowMessage);
+    Guarded([this] { RefreshRoutes(); }, ShowMessage);
     QDialog::showEvent(event);
 }
 
@@ -138,5 +127,5 @@ void TLoadRouteForm::BitBtn3Click()
         return;
     if (Confirm && !Confirm(QStringLiteral("do you want to permanently delete this route?")))
         return;
-    RunReported([this, route] { DeleteRoute(route); }, ShowMessage);
+    Guarded([this, route] { DeleteRoute(route); }, ShowMessage);
 }

@@ -13,9 +13,6 @@
 class QPushButton;
 class QTreeWidget;
 
-// Runs action; an exception's text goes to report instead of through the event loop. False then.
-bool RunReported(const std::function<void()>& action, const std::function<void(const QString&)>& report);
-
 class TLoadRouteForm : public QDialog {
     Q_OBJECT
 public:

@@ -1,14 +1,16 @@
 #include "routing/forms/routePlanner.h"
 
+#include "app/forms/common/guard.h"
+#include "app/forms/common/reportlist.h"
 #include "app/forms/mydialog.h"
-#include "mapview/uMapDraw.h"
-#include "mapview/uMapView.h"
+#include "app/uSession.h"
 #include "routing/forms/Exclude.h"
 #include "routing/forms/loadRoute.h"
 #include "routing/uPermute.h"
 #include "routing/uRoute.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QElapsedTimer>
@@ -31,20 +33,10 @@
 
 namespace {
 
-constexpr double RouteZoomMargin = 0.05;
-
-// The hourglass for the lifetime of the object.
-class TBusyCursor {
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
-
+// An integer, not a pointer: item data is serialised when an item is dragged.
 QVariant SystemData(TSystem* system)
 {
-    return QVariant::fromValue(static_cast<void*>(system));
+    return QVariant::fromValue(quintptr(system));
 }
 
 QToolButton* SpeedButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon, const QString& hint)
@@ -56,18 +48,6 @@ QToolButton* SpeedButton(QWidget* parent, const char* name, QStyle::StandardPixm
     button->setToolTip(hint);
     button->setStatusTip(hint);
     return button;
-}
-
-QTreeWidget* ReportList(QWidget* parent, const char* name, const QStringList& columns)
-{
-    auto* list = new QTreeWidget(parent);
-    list->setObjectName(QString::fromLatin1(name));
-    list->setRootIsDecorated(false);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setHeaderLabels(columns);
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
-    return list;
 }
 
 } // namespace
@@ -130,8 +110,9 @@ void TPlanListBox::dropEvent(QDropEvent* event)
 
 // ---------------------------------------------------------------- TRouteForm
 
-TRouteForm::TRouteForm(QWidget* parent)
+TRouteForm::TRouteForm(TSession& session, QWidget* parent)
     : QWidget(parent)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("RouteForm"));
     setWindowTitle(QStringLiteral("航线面板"));
@@ -180,10 +161,12 @@ TRouteForm::TRouteForm(QWidget* parent)
     connect(planList, &QListWidget::itemDoubleClicked, this, &TRouteForm::planListDblClick);
     connect(planList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (!m_filling)
-            m_plan.SetFixed(planList->row(item), item->checkState() == Qt::Checked);
+            m_session.SetPlanEntryFixed(planList->row(item), item->checkState() == Qt::Checked);
     });
 
     routelist = ReportList(tabPlanner, "routelist", { QStringLiteral("星系"), QStringLiteral("安全等级") });
+    routelist->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    routelist->installEventFilter(this);
     connect(routelist, &QTreeWidget::itemSelectionChanged, this, &TRouteForm::routelistSelectItem);
     connect(routelist, &QTreeWidget::itemDoubleClicked, this, &TRouteForm::routelistDblClick);
 
@@ -212,6 +195,9 @@ TRouteForm::TRouteForm(QWidget* parent)
     PopupMenu2->addSeparator();
     AddtoExcludelist2
         = PopupMenu2->addAction(QStringLiteral("加入排除列表"), this, &TRouteForm::AddtoExcludelist2Click);
+    PopupMenu2->addSeparator();
+    CopyRoute1 = PopupMenu2->addAction(QStringLiteral("复制航线"), this, &TRouteForm::CopyRoute1Click);
+    CopyRoute1->setShortcut(QKeySequence::Copy);
     connect(routelist, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& pos) { PopupMenu2->popup(routelist->viewport()->mapToGlobal(pos)); });
 
@@ -247,27 +233,52 @@ TRouteForm::TRouteForm(QWidget* parent)
     };
     ExecLoadRoute = [](TLoadRouteForm& dialog) { return dialog.exec() == QDialog::Accepted; };
     ShowMessage = [this](const QString& text) { ShowInfo(text, this); };
+
+    connect(&m_session, &TSession::GalaxyChanged, this, [this](TGalaxy* galaxy) {
+        LoadRouteForm->SetGalaxy(galaxy);
+        if (!galaxy) {
+            planList->clear();
+            routelist->clear();
+            excludeList->clear();
+        }
+    });
+    connect(&m_session, &TSession::PlanChanged, this, &TRouteForm::RefreshPlanList);
+    connect(&m_session, &TSession::RouteChanged, this, &TRouteForm::RefreshRouteList);
+    connect(&m_session, &TSession::ExclusionsChanged, this, &TRouteForm::RefreshExclusionRows);
+    connect(&m_session, &TSession::ExclusionEditRequested, this, &TRouteForm::ShowExcludeDialog);
+    connect(&m_session, &TSession::OptimisingChanged, this,
+        [this](bool running) { SetPlanControlsEnabled(!running); });
+    LoadRouteForm->SetGalaxy(m_session.Galaxy());
+    RefreshPlanList();
+    RefreshRouteList();
+    RefreshExclusionRows();
 }
 
 TRouteForm::~TRouteForm() = default;
 
-void TRouteForm::SetGalaxy(TGalaxy* galaxy)
+TGalaxy* TRouteForm::Galaxy() const
 {
-    m_galaxy = galaxy;
-    LoadRouteForm->SetGalaxy(galaxy);
+    return m_session.Galaxy();
+}
+
+const TPlan& TRouteForm::Plan() const
+{
+    return m_session.Plan();
+}
+
+const std::vector<TExclusion>& TRouteForm::Exclusions() const
+{
+    return m_session.Exclusions();
+}
+
+bool TRouteForm::Optimising() const
+{
+    return m_session.Optimising();
 }
 
 bool TRouteForm::Guarded(const std::function<void()>& action)
 {
-    return RunReported(action, ShowMessage);
-}
-
-bool TRouteForm::DeferWhileOptimising(std::function<void()> command)
-{
-    if (!m_optimising)
-        return false;
-    m_deferred.push_back(std::move(command));
-    return true;
+    return ::Guarded(action, ShowMessage);
 }
 
 // ---- the plan
@@ -277,7 +288,7 @@ void TRouteForm::RefreshPlanList()
     m_filling = true;
     const auto done = qScopeGuard([this] { m_filling = false; });
     planList->clear();
-    for (const TPlanEntry& entry : m_plan.Entries()) {
+    for (const TPlanEntry& entry : m_session.Plan().Entries()) {
         auto* item = new QListWidgetItem(entry.System ? entry.System->Name : QString(), planList);
         item->setFlags(
             Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled);
@@ -287,54 +298,34 @@ void TRouteForm::RefreshPlanList()
     planList->update();
 }
 
-void TRouteForm::PlanCommand(TSystem* system, void (TPlan::*command)(TSystem*))
-{
-    if (!system || DeferWhileOptimising([this, system, command] { PlanCommand(system, command); }))
-        return;
-    (m_plan.*command)(system);
-    RefreshPlanList();
-    Recalculate(false);
-}
-
 void TRouteForm::SetStart(TSystem* system)
 {
-    PlanCommand(system, &TPlan::SetStart);
+    m_session.SetStart(system);
 }
 
 void TRouteForm::SetEnd(TSystem* system)
 {
-    PlanCommand(system, &TPlan::SetEnd);
+    m_session.SetEnd(system);
 }
 
 void TRouteForm::AddWaypoint(TSystem* system)
 {
-    PlanCommand(system, &TPlan::AddWaypoint);
+    m_session.AddWaypoint(system);
 }
 
 void TRouteForm::SetPlanEntries(std::vector<TPlanEntry> entries)
 {
-    if (DeferWhileOptimising([this, entries] { SetPlanEntries(entries); }))
-        return;
-    m_plan.Assign(std::move(entries));
-    RefreshPlanList();
+    m_session.SetPlanEntries(std::move(entries));
 }
 
 std::unique_ptr<TRoute> TRouteForm::BuildPlanRoute() const
 {
-    return ::BuildPlanRoute(m_plan);
+    return ::BuildPlanRoute(m_session.Plan());
 }
 
 void TRouteForm::LoadPlan(const TRoute& route)
 {
-    m_plan.Assign(PlanEntriesOf(route));
-    RefreshPlanList();
-    if (Host.RepaintMain)
-        Host.RepaintMain();
-    ShowRoute();
-    if (m_galaxy && m_galaxy->RouteZoom)
-        ZoomToRoute();
-    else
-        RedrawMap();
+    m_session.LoadPlan(route);
 }
 
 int TRouteForm::SelectedPlanIndex() const
@@ -346,46 +337,23 @@ int TRouteForm::SelectedPlanIndex() const
 TSystem* TRouteForm::SelectedPlanSystem() const
 {
     const int index = SelectedPlanIndex();
-    return index >= 0 && index < m_plan.Count() ? m_plan.At(index).System : nullptr;
+    const TPlan& plan = m_session.Plan();
+    return index >= 0 && index < plan.Count() ? plan.At(index).System : nullptr;
 }
 
 TSystem* TRouteForm::ItemSystem(const QTreeWidgetItem* item)
 {
-    return item ? static_cast<TSystem*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
+    return item ? reinterpret_cast<TSystem*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
 }
 
 // ---- the route
 
-void TRouteForm::RedrawMap()
+void TRouteForm::RefreshRouteList()
 {
-    if (m_galaxy)
-        Redraw(*m_galaxy);
-}
-
-void TRouteForm::ZoomToRoute()
-{
-    if (!m_galaxy)
-        return;
-    const TIntRect bounds = RouteBounds(*m_galaxy);
-    // A route along one line of the map has no area to zoom to; it must still be drawn.
-    if (bounds.Width() > 0 && bounds.Height() > 0)
-        ZoomToRect(*m_galaxy, bounds, RouteZoomMargin);
-    else
-        RedrawMap();
-}
-
-void TRouteForm::ShowRoute()
-{
-    if (!m_galaxy)
-        return;
-    TBusyCursor busy;
-    routelist->clear();
     routelist->setUpdatesEnabled(false);
     const auto resume = qScopeGuard([this] { routelist->setUpdatesEnabled(true); });
-    std::vector<TSystem*> rows;
-    const std::vector<TSystem*> systems = m_plan.Systems();
-    BuildCurrentRoute(*m_galaxy, systems, rows, Host.RefreshScene);
-    for (TSystem* system : rows) {
+    routelist->clear();
+    for (TSystem* system : m_session.RouteRows()) {
         auto* item = new QTreeWidgetItem(routelist, { system->Name, SecurityText(system->Security) });
         item->setData(0, Qt::UserRole, SystemData(system));
     }
@@ -393,54 +361,76 @@ void TRouteForm::ShowRoute()
 
 void TRouteForm::Recalculate(bool zoom)
 {
-    if (!m_galaxy || m_plan.Count() < 2)
+    TBusyCursor busy;
+    m_session.Recalculate(zoom);
+}
+
+std::vector<TSystem*> TRouteForm::RowsToCopy() const
+{
+    std::vector<TSystem*> rows;
+    for (int i = 0; i < routelist->topLevelItemCount(); ++i)
+        if (const QTreeWidgetItem* item = routelist->topLevelItem(i); item->isSelected())
+            rows.push_back(ItemSystem(item));
+    if (rows.empty())
+        for (int i = 0; i < routelist->topLevelItemCount(); ++i)
+            rows.push_back(ItemSystem(routelist->topLevelItem(i)));
+    return rows;
+}
+
+void TRouteForm::CopyRoute1Click()
+{
+    const std::vector<TSystem*> rows = RowsToCopy();
+    if (rows.empty())
         return;
-    ShowRoute();
-    if (zoom && m_galaxy->RouteZoom)
-        ZoomToRoute();
-    else
-        RedrawMap();
+    auto* data = new QMimeData;
+    data->setText(RouteLineText(rows));
+    data->setData(QStringLiteral("text/tab-separated-values"), RouteTableText(rows).toUtf8());
+    QString html = QStringLiteral("<table>");
+    for (const QString& line : RouteTableText(rows).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        html += QStringLiteral("<tr><td>")
+            + line.toHtmlEscaped().replace(QLatin1Char('\t'), QStringLiteral("</td><td>"))
+            + QStringLiteral("</td></tr>");
+    data->setHtml(html + QStringLiteral("</table>"));
+    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 // ---- exclusions
 
 void TRouteForm::RefreshExcludeList()
 {
-    if (!m_galaxy)
-        return;
-    Guarded([this] {
-        // Read first: after a failure the list keeps the last good state.
-        std::vector<TExclusion> list = ReadExclusions(*m_galaxy);
-        m_exclusions = std::move(list);
-        excludeList->clear();
-        for (const TExclusion& e : m_exclusions) {
-            auto* item = new QTreeWidgetItem(excludeList, { e.System->Name, e.Type, e.Reason });
-            item->setData(0, Qt::UserRole, SystemData(e.System));
-        }
-    });
+    Guarded([this] { m_session.RefreshExclusions(); });
+}
+
+void TRouteForm::RefreshExclusionRows()
+{
+    excludeList->clear();
+    for (const TExclusion& e : m_session.Exclusions()) {
+        auto* item = new QTreeWidgetItem(excludeList, { e.System->Name, e.Type, e.Reason });
+        item->setData(0, Qt::UserRole, SystemData(e.System));
+    }
 }
 
 void TRouteForm::EditExclusion(TSystem* system)
 {
-    if (!system || !m_galaxy)
+    m_session.EditExclusion(system);
+}
+
+void TRouteForm::ShowExcludeDialog(TSystem* system)
+{
+    if (!system)
         return;
-    ExcludeForm->Setup(system->Name, ExclusionPreset(m_exclusions, system));
+    ExcludeForm->Setup(system->Name, ExclusionPreset(m_session.Exclusions(), system));
     if (ExecExclude && ExecExclude(*ExcludeForm)) {
         const qint32 threshold = ThresholdOf(ExcludeForm->Type());
         const QString reason = ExcludeForm->Reason();
-        if (Guarded([&] { SaveExclusion(*m_galaxy, *system, threshold, reason); }))
-            RefreshExcludeList();
+        Guarded([&] { m_session.SaveExclusion(system, threshold, reason); });
     }
     Recalculate(false);
 }
 
 void TRouteForm::RemoveExclusion(TSystem* system)
 {
-    if (!system || !m_galaxy)
-        return;
-    Guarded([&] { DeleteExclusion(*m_galaxy, *system); });
-    RefreshExcludeList();
-    Recalculate(false);
+    Guarded([&] { m_session.RemoveExclusion(system); });
 }
 
 // ---- the optimiser
@@ -454,53 +444,24 @@ void TRouteForm::SetPlanControlsEnabled(bool enabled)
 
 void TRouteForm::Optimise()
 {
-    if (!m_galaxy || m_optimising)
-        return;
-    const std::unique_ptr<TRoute> plan = BuildPlanRoute();
     QPointer<TRouteForm> self(this);
-    TRoute result;
-    {
-        TBusyCursor busy;
-        m_optimising = true;
-        SetPlanControlsEnabled(false);
-        TOptimiseOptions options;
-        options.ProcessEvents = [] { QCoreApplication::processEvents(); };
-        options.OnError = [self](const QString& text) {
-            if (self && self->ShowMessage)
-                self->ShowMessage(text);
-        };
-        result = OptimisePlan(*m_galaxy, *plan, options);
-        if (!self)
-            return;
-        m_optimising = false;
-        SetPlanControlsEnabled(true);
-    }
-    LoadPlan(result);
-    // Plan commands that came in meanwhile apply to the new order.
-    std::vector<std::function<void()>> deferred;
-    deferred.swap(m_deferred);
-    for (const auto& command : deferred)
-        command();
+    TBusyCursor busy;
+    m_session.Optimise([self](const QString& text) {
+        if (self && self->ShowMessage)
+            self->ShowMessage(text);
+    });
 }
 
 // ---- handlers
 
 void TRouteForm::SpeedButton1Click()
 {
-    if (m_optimising)
-        return;
-    if (m_galaxy) {
-        m_galaxy->Unreachable = false;
-        m_galaxy->RouteList.Clear();
-        RedrawMap();
-    }
-    m_plan.Clear();
-    RefreshPlanList();
+    m_session.ClearPlan();
 }
 
 void TRouteForm::SpeedButton2Click()
 {
-    if (m_plan.Count() < 2) {
+    if (m_session.Plan().Count() < 2) {
         if (ShowMessage)
             ShowMessage(QStringLiteral("please specify at least a start and finish system"));
         return;
@@ -510,20 +471,22 @@ void TRouteForm::SpeedButton2Click()
 
 void TRouteForm::SpeedButton3Click()
 {
-    ZoomToRoute();
+    m_session.ZoomToRoute();
 }
 
 void TRouteForm::SpeedButton4Click()
 {
-    routelist->clear();
-    if (m_galaxy) {
-        m_galaxy->RouteList.Clear();
-        RedrawMap();
-    }
+    m_session.ClearRoute();
 }
 
 void TRouteForm::SpeedButton5Click()
 {
+    // An empty plan would be stored as a route without systems.
+    if (m_session.Plan().Count() == 0) {
+        if (ShowMessage)
+            ShowMessage(QStringLiteral("the route plan is empty: nothing to save"));
+        return;
+    }
     QString description;
     if (!AskDescription || !AskDescription(description))
         return;
@@ -534,9 +497,9 @@ void TRouteForm::SpeedButton5Click()
 
 void TRouteForm::SpeedButton6Click()
 {
-    if (m_optimising || !m_galaxy)
+    if (m_session.Optimising() || !m_session.Galaxy())
         return;
-    LoadRouteForm->SetGalaxy(m_galaxy);
+    LoadRouteForm->SetGalaxy(m_session.Galaxy());
     if (!ExecLoadRoute || !ExecLoadRoute(*LoadRouteForm))
         return;
     if (const TRoute* route = LoadRouteForm->SelectedRoute())
@@ -545,22 +508,29 @@ void TRouteForm::SpeedButton6Click()
 
 void TRouteForm::SpeedButton7Click()
 {
-    if (m_optimising)
+    if (m_session.Optimising())
         return;
-    if (Host.StatusText)
-        Host.StatusText(OptimisingText());
+    m_session.ShowStatus(1, OptimisingText());
     QElapsedTimer timer;
     timer.start();
     QPointer<TRouteForm> self(this);
-    Optimise();
-    if (self && Host.StatusText)
-        Host.StatusText(OptimiseTimeText(timer.elapsed()));
+    TSession* session = &m_session;
+    QPointer<TSession> alive(session);
+    TBusyCursor busy;
+    const bool finished = session->Optimise([self](const QString& text) {
+        if (self && self->ShowMessage)
+            self->ShowMessage(text);
+    });
+    // A stopped run is no result: it never reports itself as finished.
+    if (alive)
+        session->ShowStatus(
+            1, finished ? OptimiseTimeText(timer.elapsed()) : QStringLiteral("optimisation stopped"));
 }
 
 void TRouteForm::planListClick()
 {
-    if (TSystem* system = SelectedPlanSystem(); system && Host.ShowSystemProps)
-        Host.ShowSystemProps(system);
+    if (TSystem* system = SelectedPlanSystem())
+        m_session.SelectSystem(system);
 }
 
 void TRouteForm::planListDblClick()
@@ -570,14 +540,14 @@ void TRouteForm::planListDblClick()
 
 void TRouteForm::Selectonmap1Click()
 {
-    if (TSystem* system = SelectedPlanSystem(); system && m_galaxy)
-        CentreOn(*m_galaxy, system);
+    if (TSystem* system = SelectedPlanSystem())
+        m_session.CentreOn(system);
 }
 
 void TRouteForm::Selectonmap2Click()
 {
-    if (TSystem* system = ItemSystem(routelist->currentItem()); system && m_galaxy)
-        CentreOn(*m_galaxy, system);
+    if (TSystem* system = ItemSystem(routelist->currentItem()))
+        m_session.CentreOn(system);
 }
 
 void TRouteForm::routelistDblClick()
@@ -588,27 +558,23 @@ void TRouteForm::routelistDblClick()
 void TRouteForm::routelistSelectItem()
 {
     const QList<QTreeWidgetItem*> selected = routelist->selectedItems();
-    if (TSystem* system = selected.isEmpty() ? nullptr : ItemSystem(selected.first());
-        system && Host.ShowSystemProps)
-        Host.ShowSystemProps(system);
+    if (TSystem* system = selected.isEmpty() ? nullptr : ItemSystem(selected.first()); system)
+        m_session.SelectSystem(system);
 }
 
 void TRouteForm::excludeListSelectItem()
 {
     const QList<QTreeWidgetItem*> selected = excludeList->selectedItems();
-    if (TSystem* system = selected.isEmpty() ? nullptr : ItemSystem(selected.first());
-        system && Host.ShowSystemProps)
-        Host.ShowSystemProps(system);
+    if (TSystem* system = selected.isEmpty() ? nullptr : ItemSystem(selected.first()); system)
+        m_session.SelectSystem(system);
 }
 
 void TRouteForm::Delete1Click()
 {
     const int index = SelectedPlanIndex();
-    if (m_optimising || index < 0)
+    if (m_session.Optimising() || index < 0)
         return;
-    m_plan.Remove(index);
-    RefreshPlanList();
-    Recalculate(false);
+    m_session.RemovePlanEntry(index);
 }
 
 void TRouteForm::addtoexcludelist1Click()
@@ -631,6 +597,16 @@ void TRouteForm::excludeListDblClick()
 
 bool TRouteForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == routelist && event->type() == QEvent::ShortcutOverride
+        && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        event->accept(); // Ctrl+C in the route list copies the route, whatever else holds the keys
+        return false;
+    }
+    if (watched == routelist && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        CopyRoute1Click();
+        return true;
+    }
     if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         if (watched == planList)
             Delete1Click();
@@ -663,9 +639,7 @@ void TRouteForm::planListDragDrop(int row)
 {
     const int from = m_dragIndex;
     m_dragIndex = -1;
-    if (m_optimising || row < 0 || !m_plan.Move(from, row))
+    if (m_session.Optimising() || row < 0 || !m_session.MovePlanEntry(from, row))
         return;
-    RefreshPlanList();
     planList->setCurrentRow(row);
-    Recalculate(false);
 }

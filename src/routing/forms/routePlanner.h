@@ -1,8 +1,8 @@
 #pragma once
 // The route planner window: the plan (start, waypoints, destination) with its check marks, the
 // computed route, the exclusion list of avoided and blocked systems, the optimiser and the saved
-// routes. Other windows drive it through SetStart, SetEnd, AddWaypoint, EditExclusion and
-// RemoveExclusion; the rules live in routing/uPlan and routing/uPermute.
+// routes. The plan and the route live in the session, which other windows drive; this window
+// shows them and turns its controls into session commands.
 #include "routing/uPlan.h"
 
 #include <QListWidget>
@@ -20,14 +20,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TExcludeForm;
 class TLoadRouteForm;
-
-// What the planner asks of the windows around it; unset members are skipped.
-struct TRouteFormHost {
-    std::function<void(TSystem*)> ShowSystemProps; // the system inspector shows the system
-    std::function<void()> RefreshScene; // the 3D region view shows the new route
-    std::function<void(const QString&)> StatusText; // the main window's second status panel, repainted
-    std::function<void()> RepaintMain; // the main window repaints
-};
+class TSession;
 
 // The plan's list box: check marks, and drag and drop within itself, handed to the form.
 class TPlanListBox : public QListWidget {
@@ -49,15 +42,13 @@ protected:
 class TRouteForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TRouteForm(QWidget* parent = nullptr);
+    explicit TRouteForm(TSession& session, QWidget* parent = nullptr);
     ~TRouteForm() override;
 
-    // Set by the main window after loading, before RefreshExcludeList; the exclusions and saved
-    // routes live on the galaxy's custom connection.
-    void SetGalaxy(TGalaxy* galaxy);
-    TGalaxy* Galaxy() const { return m_galaxy; }
+    TSession& Session() const { return m_session; }
+    TGalaxy* Galaxy() const;
 
-    // ---- operations other windows call
+    // ---- operations other windows call (through the session)
     void SetStart(TSystem* system);
     void SetEnd(TSystem* system);
     void AddWaypoint(TSystem* system);
@@ -72,12 +63,13 @@ public:
     // Replaces the plan without calculating (the closest inter-region window fills it this way).
     void SetPlanEntries(std::vector<TPlanEntry> entries);
 
-    const TPlan& Plan() const { return m_plan; }
-    const std::vector<TExclusion>& Exclusions() const { return m_exclusions; }
+    const TPlan& Plan() const;
+    const std::vector<TExclusion>& Exclusions() const;
     // While true the plan cannot change; plan commands from other windows wait until it ends.
-    bool Optimising() const { return m_optimising; }
+    bool Optimising() const;
+    // The route list's selected rows in route order, or every row when none is selected.
+    std::vector<TSystem*> RowsToCopy() const;
 
-    TRouteFormHost Host;
     // Dialogs, replaceable for tests: each returns whether the user confirmed.
     std::function<bool(TExcludeForm&)> ExecExclude;
     std::function<bool(QString&)> AskDescription; // "save route" / "description"
@@ -106,6 +98,7 @@ public:
     QMenu* PopupMenu2;
     QAction* Selectonmap2;
     QAction* AddtoExcludelist2;
+    QAction* CopyRoute1; // "复制航线"
     TExcludeForm* ExcludeForm;
     TLoadRouteForm* LoadRouteForm;
 
@@ -128,6 +121,8 @@ public slots:
     void addtoexcludelist1Click();
     void AddtoExcludelist2Click();
     void excludeListDblClick();
+    // Copies the rows to copy: one line of names as text, the table for spreadsheets.
+    void CopyRoute1Click();
 
     // Drag and drop inside planList.
     void planListStartDrag(int index);
@@ -138,26 +133,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void ShowRoute();
-    void ZoomToRoute();
-    void RedrawMap();
     void RefreshPlanList();
+    void RefreshRouteList();
+    void RefreshExclusionRows();
     void SetPlanControlsEnabled(bool enabled);
-    // Runs a plan command now, or after the optimisation when one runs.
-    bool DeferWhileOptimising(std::function<void()> command);
-    // Applies a plan operation on system and recalculates.
-    void PlanCommand(TSystem* system, void (TPlan::*command)(TSystem*));
+    void ShowExcludeDialog(TSystem* system);
     int SelectedPlanIndex() const;
     TSystem* SelectedPlanSystem() const;
     static TSystem* ItemSystem(const QTreeWidgetItem* item);
-    // Runs action and reports an exception's text instead of letting it through the event loop.
+    // Runs action; an exception's text goes to ShowMessage instead of through the event loop.
     bool Guarded(const std::function<void()>& action);
 
-    TGalaxy* m_galaxy = nullptr;
-    TPlan m_plan;
-    std::vector<TExclusion> m_exclusions; // the rows of excludeList
+    TSession& m_session;
     int m_dragIndex = -1;
     bool m_filling = false;
-    bool m_optimising = false;
-    std::vector<std::function<void()>> m_deferred;
 };

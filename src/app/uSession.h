@@ -1,0 +1,135 @@
+#pragma once
+// The one object between the windows: owns the galaxy, the routing state (plan, computed route,
+// preference, exclusions) and runs the commands windows give each other. Windows connect to its
+// signals and call its slots; none of them calls another window.
+#include "routing/uPlan.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TMapSurface;
+class TRegion;
+
+class TSession : public QObject {
+    Q_OBJECT
+public:
+    explicit TSession(QObject* parent = nullptr);
+    ~TSession() override;
+
+    // The galaxy; null before the load and after shutdown.
+    TGalaxy* Galaxy() const { return m_galaxy; }
+    // Takes the galaxy over (nullptr frees the current one); the windows hear GalaxyChanged first,
+    // so they drop their pointers into the old model before it goes.
+    void SetGalaxy(std::unique_ptr<TGalaxy> galaxy);
+    // The same for a galaxy the caller keeps (tests, tools).
+    void AttachGalaxy(TGalaxy* galaxy);
+    // The map window's drawing surface, which a galaxy created later draws on.
+    TMapSurface* Surface() const { return m_surface; }
+    void SetSurface(TMapSurface* surface);
+
+    // ---- routing state
+    const TPlan& Plan() const { return m_plan; }
+    // The computed route from the start on, as the route list shows it.
+    const std::vector<TSystem*>& RouteRows() const { return m_rows; }
+    const std::vector<TExclusion>& Exclusions() const { return m_exclusions; }
+    // While true the plan cannot change: plan commands wait until it ends.
+    bool Optimising() const { return m_optimising; }
+    // Set once the loaders have finished and routing is released.
+    bool LoadFinished() const { return m_loadFinished; }
+
+    // Runs command now, or once the running optimisation has ended. True when it was kept for later.
+    bool DeferWhileOptimising(std::function<void()> command);
+
+public slots:
+    // ---- selection and view
+    // Makes system current: the inspector and the 3D view follow through SystemSelected.
+    void SelectSystem(TSystem* system);
+    // Centres the map on system (the map's ShowSystem).
+    void ShowSystem(TSystem* system);
+    // Moves the map so that system is in the middle, keeping the zoom.
+    void CentreOn(TSystem* system);
+    // The 3D view shows region, no system in focus.
+    void ShowRegion(TRegion* region);
+    void Redraw();
+    void ZoomToRoute();
+
+    // ---- plan commands; each waits while an optimisation runs
+    void SetStart(TSystem* system);
+    void SetEnd(TSystem* system);
+    void AddWaypoint(TSystem* system);
+    // Asks the planner's dialog for the system's exclusion (ExclusionEditRequested).
+    void EditExclusion(TSystem* system);
+    void RemoveExclusion(TSystem* system);
+    void RemovePlanEntry(int index);
+    bool MovePlanEntry(int from, int to);
+    void SetPlanEntryFixed(int index, bool fixed);
+    // Replaces the plan without calculating.
+    void SetPlanEntries(std::vector<TPlanEntry> entries);
+    // Replaces the plan by a saved route's entries and shows its route.
+    void LoadPlan(const TRoute& route);
+    // Empties the plan and the route, on the map too.
+    void ClearPlan();
+    // Empties the computed route only.
+    void ClearRoute();
+    // Computes the route through the plan (at least two entries) and shows it, zoomed to it when
+    // zoom and RouteZoom are set.
+    void Recalculate(bool zoom);
+    // The security preference (0 shortest, 1 high, 2 low, as the galaxy keeps it), then a
+    // recalculation; waits while an optimisation runs.
+    void SetPreference(quint8 preference);
+
+public:
+    // ---- commands that may fail: they throw EDatabaseError, for the caller's guard
+    // Stores the system's exclusion, then reloads the list and recalculates.
+    void SaveExclusion(TSystem* system, qint32 threshold, const QString& reason);
+    // Rereads the exclusion list from the custom database.
+    void RefreshExclusions();
+    // Reorders the plan's unchecked entries to the shortest route; events run meanwhile. False
+    // when it did not run to its end (stopped, or nothing to do); the plan is then unchanged.
+    bool Optimise(const std::function<void(const QString&)>& onError = {});
+    // Ends a running optimisation at its next step; the plan keeps its order.
+    void StopOptimise();
+
+    // ---- reports from the core
+    void ShowStatus(int panel, const QString& text) { emit StatusText(panel, text); }
+    // The loaders' notifications.
+    void NotifyLoadFinished();
+    void NotifyCharactersChanged() { emit CharactersChanged(); }
+
+signals:
+    // Before the old galaxy goes and after a new one arrives (nullptr: none).
+    void GalaxyChanged(TGalaxy* galaxy);
+    void SystemSelected(TSystem* system);
+    void RegionShown(TRegion* region);
+    void PlanChanged();
+    // The computed route (RouteRows, the galaxy's RouteList) changed.
+    void RouteChanged();
+    void ExclusionsChanged();
+    void ExclusionEditRequested(TSystem* system);
+    void ViewChanged();
+    void LoadCompleted();
+    void CharactersChanged();
+    void OptimisingChanged(bool running);
+    // Status bar panel 0 (under the mouse), 1 (progress) or 2 (hints).
+    void StatusText(int panel, const QString& text);
+
+private:
+    void PlanCommand(TSystem* system, void (TPlan::*command)(TSystem*));
+    void RunDeferred();
+    void BindGalaxy(TGalaxy* galaxy);
+
+    std::unique_ptr<TGalaxy> m_owned;
+    TGalaxy* m_galaxy = nullptr;
+    TMapSurface* m_surface = nullptr;
+    TPlan m_plan;
+    std::vector<TSystem*> m_rows;
+    std::vector<TExclusion> m_exclusions;
+    bool m_optimising = false;
+    bool m_stopOptimising = false;
+    bool m_loadFinished = false;
+    std::vector<std::function<void()>> m_deferred;
+};
