@@ -4,8 +4,11 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -13,6 +16,9 @@
 
 namespace {
 
+// Reads start small, since the answer is mostly near the end (the walk) or the start (the
+// header), and double up to the largest chunk.
+constexpr qint64 kFirstChunk = 4 * 1024;
 constexpr qint64 kChunk = 64 * 1024;
 constexpr qint64 kListenerChunk = 1024 * 1024;
 // Longer lines are passed over unread: nothing the client writes comes near this.
@@ -187,11 +193,12 @@ private:
     // Loads the chunk that ends just after pos.
     bool Load(qint64 pos)
     {
-        const qint64 start = std::max<qint64>(0, pos + 1 - kChunk);
+        const qint64 start = std::max<qint64>(0, pos + 1 - m_chunk);
+        m_chunk = std::min(kChunk, m_chunk * 2);
         QByteArray chunk;
         if (!m_source.Read(start, pos + 1 - start, chunk))
             return Fail();
-        m_cache = QByteArray(chunk.constData(), chunk.size()); // own copy: the source reuses its buffer
+        m_cache = std::move(chunk);
         m_cacheStart = start;
         return true;
     }
@@ -213,13 +220,16 @@ private:
             if (i < m_cacheStart || i >= m_cacheStart + m_cache.size())
                 if (!Load(i))
                     return false;
+            // the nearest LF, then a CR after it if there is one
             const char* data = m_cache.constData();
-            for (qint64 j = i - m_cacheStart; j >= 0; --j) {
-                const char c = data[j];
-                if (c == '\n' || c == '\r') {
-                    start = m_cacheStart + j + 1;
-                    return true;
-                }
+            const std::size_t length = std::size_t(i - m_cacheStart + 1);
+            const char* lf = static_cast<const char*>(::memrchr(data, '\n', length));
+            const char* from = lf ? lf + 1 : data;
+            const char* cr
+                = static_cast<const char*>(::memrchr(from, '\r', length - std::size_t(from - data)));
+            if (cr || lf) {
+                start = m_cacheStart + ((cr ? cr : lf) - data) + 1;
+                return true;
             }
             i = m_cacheStart - 1;
         }
@@ -234,22 +244,110 @@ private:
     int m_skipped = 0;
     QByteArray m_cache;
     qint64 m_cacheStart = 0;
+    qint64 m_chunk = kFirstChunk;
     QByteArray m_line;
 };
 
+// The phrases the rules test, all lower case.
+enum TPhrase : int {
+    pNotify,
+    pCombat,
+    pNone,
+    pAutopilot,
+    pAutopilotEngaged,
+    pAutopilotWarpingTo,
+    pStargate,
+    pAutopilotApproaching,
+    pAutopilotJumpingTo,
+    pWaypointReached,
+    pDockAccepted,
+    pRequestedToDockAt,
+    pDockingPerimeter,
+    pWarpingToStargate,
+    pCantNavigate,
+    pWarpingTo,
+    pFirstNotice,
+    pUndockingFrom = pFirstNotice + 10,
+    pJumpingToStargate,
+    pCount
+};
+
+constexpr std::string_view kPhrases[pCount] = { "(notify)", "(combat)", "(none)", "autopilot",
+    "autopilot engaged", "autopilot warping to", "stargate", "autopilot approaching", "autopilot jumping to",
+    "waypoint reached", "your docking request has been accepted", "requested to dock at",
+    "setting course to docking perimeter", "warping to stargate", "can't navigate while warping",
+    "warping to",
+    // notices that say nothing about the location
+    "loading the missile into", "loading the torpedo into", "you cannot load or unload",
+    "training of the skill", "trade with", "please wait while ship is entering hangar",
+    "desired speed altered", "your cargo hold is full", "deactivates as it finds its asteroid",
+    "you have initiated aggression against",
+    // (none) lines
+    "undocking from", "jumping to stargate" };
+
+constexpr quint64 kNoticeMask = ((quint64(1) << 10) - 1) << pFirstNotice;
+
 // Classifies lines by the phrases they hold. Phrases are ASCII, so matching runs on an
-// ASCII-lowered copy of the line's bytes, whose positions are those of the line itself.
+// ASCII-lowered copy of the line's bytes, whose positions are those of the line itself. One pass
+// over the line finds every phrase it holds.
 class TClassifier {
 public:
     // The kind of the line; with fields, also its raw line, system and location.
     Kind Classify(QByteArrayView line, TLogReading* fields = nullptr)
     {
-        m_low.resize(std::size_t(line.size()));
+        // Candidates by first byte, each with its first four bytes to test before the rest.
+        struct TCandidates {
+            quint8 Count = 0;
+            quint8 Phrase[6] {};
+            quint32 Head[6] {};
+        };
+        static const auto byFirstByte = [] {
+            std::array<TCandidates, 256> table {};
+            for (int p = 0; p < pCount; ++p) {
+                TCandidates& c = table[quint8(kPhrases[p][0])];
+                c.Phrase[c.Count] = quint8(p);
+                std::memcpy(&c.Head[c.Count], kPhrases[p].data(), 4);
+                ++c.Count;
+            }
+            return table;
+        }();
+        const std::size_t n = std::size_t(line.size());
+        m_low.resize(n + 4); // room to load four bytes at any position
         const char* src = line.data();
-        for (qsizetype i = 0; i < line.size(); ++i) {
+        char* low = m_low.data();
+        for (std::size_t i = 0; i < n; ++i) {
             const char c = src[i];
-            m_low[std::size_t(i)] = (unsigned char)(c - 'A') < 26u ? char(c + 32) : c;
+            low[i] = (unsigned char)(c - 'A') < 26u ? char(c + 32) : c;
         }
+        std::memset(low + n, 0, 4);
+        m_found = 0;
+        // every rule needs one of the three message kinds: most lines are settled by them
+        const std::string_view text(low, n);
+        bool scan = true;
+        if (text.find(kPhrases[pNotify]) == std::string_view::npos) {
+            if (text.find(kPhrases[pCombat]) != std::string_view::npos) {
+                m_found = quint64(1) << pCombat;
+                scan = false;
+            } else if (text.find(kPhrases[pNone]) == std::string_view::npos) {
+                scan = false; // nothing else can match
+            }
+        }
+        for (std::size_t i = 0; scan && i < n; ++i) {
+            const TCandidates& c = byFirstByte[quint8(low[i])];
+            if (c.Count == 0)
+                continue;
+            quint32 head;
+            std::memcpy(&head, low + i, 4);
+            for (int k = 0; k < c.Count; ++k) {
+                if (c.Head[k] != head)
+                    continue;
+                const std::string_view phrase = kPhrases[c.Phrase[k]];
+                if (n - i >= phrase.size()
+                    && std::memcmp(low + i + 4, phrase.data() + 4, phrase.size() - 4) == 0)
+                    m_found |= quint64(1) << c.Phrase[k];
+            }
+        }
+        m_low.resize(std::size_t(line.size()));
         m_line = line;
         m_fields = fields;
         if (fields) {
@@ -264,16 +362,13 @@ public:
     }
 
 private:
-    bool Has(std::string_view phrase) const
-    {
-        return std::string_view(m_low).find(phrase) != std::string_view::npos;
-    }
+    bool Has(TPhrase phrase) const { return m_found & (quint64(1) << phrase); }
 
     // The original text after the first occurrence of the phrase.
-    QString After(std::string_view phrase) const
+    QString After(TPhrase phrase) const
     {
-        const std::size_t at = std::string_view(m_low).find(phrase);
-        return QString::fromUtf8(m_line.sliced(qsizetype(at + phrase.size())));
+        const std::size_t at = std::string_view(m_low).find(kPhrases[phrase]);
+        return QString::fromUtf8(m_line.sliced(qsizetype(at + kPhrases[phrase].size())));
     }
 
     void SetLocation(const QString& location)
@@ -284,56 +379,56 @@ private:
 
     Kind Decide()
     {
-        if (Has("(notify)"))
-            return Has("autopilot") ? Autopilot() : Notify();
-        if (Has("(combat)"))
+        if (Has(pNotify))
+            return Has(pAutopilot) ? Autopilot() : Notify();
+        if (Has(pCombat))
             return Kind::leCombat;
-        if (Has("(none)"))
+        if (Has(pNone))
             return NoneLine();
         return Kind::leNone;
     }
 
     Kind Autopilot()
     {
-        if (Has("autopilot engaged"))
+        if (Has(pAutopilotEngaged))
             return Kind::leAutopilotEngaged;
-        if (Has("autopilot warping to") && Has("stargate")) {
+        if (Has(pAutopilotWarpingTo) && Has(pStargate)) {
             if (m_fields) {
-                QString rest = After("autopilot warping to");
+                QString rest = After(pAutopilotWarpingTo);
                 rest.chop(8); // the trailing word stargate
                 m_fields->SystemName = Trim(rest);
             }
             return Kind::leAutopilotWarpToStargate;
         }
-        if (Has("autopilot approaching"))
+        if (Has(pAutopilotApproaching))
             return Kind::leAutopilotApproaching;
-        if (Has("autopilot jumping to")) {
+        if (Has(pAutopilotJumpingTo)) {
             if (m_fields)
-                m_fields->SystemName = Trim(After("autopilot jumping to"));
+                m_fields->SystemName = Trim(After(pAutopilotJumpingTo));
             return Kind::leAutopilotJump;
         }
-        if (Has("waypoint reached"))
+        if (Has(pWaypointReached))
             return Kind::leWaypointReached;
         return Kind::leNone;
     }
 
     Kind Notify()
     {
-        if (Has("your docking request has been accepted"))
+        if (Has(pDockAccepted))
             return Kind::leDockAccepted;
-        if (Has("requested to dock at")) {
+        if (Has(pRequestedToDockAt)) {
             if (m_fields) {
-                QString rest = After("requested to dock at");
+                QString rest = After(pRequestedToDockAt);
                 rest.chop(7); // the trailing word station
                 SetLocation(Trim(rest));
             }
             return Kind::leDockRequested;
         }
-        if (Has("setting course to docking perimeter"))
+        if (Has(pDockingPerimeter))
             return Kind::leDockingPerimeter;
-        if (Has("warping to stargate")) {
+        if (Has(pWarpingToStargate)) {
             if (m_fields) {
-                QString rest = After("warping to stargate");
+                QString rest = After(pWarpingToStargate);
                 const qsizetype open = rest.indexOf(QLatin1Char('('));
                 if (open >= 0)
                     rest = rest.mid(open + 1);
@@ -342,11 +437,11 @@ private:
             }
             return Kind::leWarpToStargate;
         }
-        if (Has("can't navigate while warping"))
+        if (Has(pCantNavigate))
             return Kind::leOtherNotice;
-        if (Has("warping to")) {
+        if (Has(pWarpingTo)) {
             if (m_fields) {
-                const QString rest = After("warping to");
+                const QString rest = After(pWarpingTo);
                 if (rest.contains(QLatin1Char('-'))) {
                     SetLocation(Trim(rest));
                 } else {
@@ -356,21 +451,16 @@ private:
             }
             return Kind::leWarping;
         }
-        static constexpr std::string_view kNotices[] = { "loading the missile into",
-            "loading the torpedo into", "you cannot load or unload", "training of the skill", "trade with",
-            "please wait while ship is entering hangar", "desired speed altered", "your cargo hold is full",
-            "deactivates as it finds its asteroid", "you have initiated aggression against" };
-        for (std::string_view notice : kNotices)
-            if (Has(notice))
-                return Kind::leOtherNotice;
+        if (m_found & kNoticeMask)
+            return Kind::leOtherNotice;
         return Kind::leNone;
     }
 
     Kind NoneLine()
     {
-        if (Has("undocking from")) {
+        if (Has(pUndockingFrom)) {
             if (m_fields) {
-                QString rest = After("undocking from");
+                QString rest = After(pUndockingFrom);
                 // "to" joins the station to the destination; matched with its case, even inside a word
                 const qsizetype to = rest.lastIndexOf(QLatin1String("to"));
                 if (to >= 0)
@@ -379,9 +469,9 @@ private:
             }
             return Kind::leUndocking;
         }
-        if (Has("jumping to stargate")) {
+        if (Has(pJumpingToStargate)) {
             if (m_fields) {
-                QString rest = After("jumping to stargate");
+                QString rest = After(pJumpingToStargate);
                 const qsizetype in = rest.indexOf(QLatin1String(") in "), 0, Qt::CaseInsensitive);
                 if (in >= 0)
                     rest = rest.mid(in + 5);
@@ -394,6 +484,7 @@ private:
     }
 
     std::string m_low;
+    quint64 m_found = 0;
     QByteArrayView m_line;
     TLogReading* m_fields = nullptr;
 };
@@ -461,8 +552,10 @@ qint64 FindListener(TSource& source, qint64 from)
 {
     const qint64 size = source.Size();
     QByteArray chunk;
+    qint64 chunkSize = kFirstChunk;
     for (qint64 pos = std::max<qint64>(0, from); pos < size;) {
-        const qint64 length = std::min(kListenerChunk, size - pos);
+        const qint64 length = std::min(chunkSize, size - pos);
+        chunkSize = std::min(kListenerChunk, chunkSize * 2);
         if (!source.Read(pos, length, chunk))
             return -2;
         const qsizetype at = chunk.indexOf(kListener);
