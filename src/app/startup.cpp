@@ -11,46 +11,49 @@ TStartupDatabases OpenDatabases(const QString& appFolder)
 {
     TStartupDatabases result;
     const QDir folder(appFolder);
-    auto fail = [&](const QString& fatal, const QString& detail) {
+    const QString mapPath = folder.filePath(MapDatabaseName);
+    const QString customPath = folder.filePath(CustomDatabaseName);
+    auto fail = [&](const QString& fatal, const QString& detail, const QString& file) {
         result.Custom.reset();
         result.Map.reset();
         result.Fatal = fatal;
         result.Detail = detail;
+        result.File = QDir::toNativeSeparators(file);
         return std::move(result);
     };
 
     QString error;
-    result.Map = TDbConnection::Open(folder.filePath(MapDatabaseName), TOpenMode::ExistingOnly, &error);
+    result.Map = TDbConnection::Open(mapPath, TOpenMode::ExistingOnly, &error);
     if (!result.Map)
-        return fail(FatalMapDatabase, error);
+        return fail(FatalMapDatabase, error, mapPath);
     // Checked before anything is created, so a wrong map file ends the start untouched.
     const QString missing = schema::missingMapTableOrColumn(result.Map->Db());
     if (!missing.isEmpty()) {
         const QString message = QStringLiteral("map database: missing %1").arg(missing);
-        return fail(message, message);
+        return fail(message, message, mapPath);
     }
 
-    const QString customPath = folder.filePath(CustomDatabaseName);
     const bool existed = QFileInfo::exists(customPath);
-    result.Custom
-        = TDbConnection::Open(customPath, existed ? TOpenMode::ExistingOnly : TOpenMode::CreateIfMissing, &error);
+    result.Custom = TDbConnection::Open(
+        customPath, existed ? TOpenMode::ExistingOnly : TOpenMode::CreateIfMissing, &error);
     if (!result.Custom) {
         if (!existed)
             QFile::remove(customPath);
-        return fail(FatalCustomDatabase, error);
+        return fail(FatalCustomDatabase, error, customPath);
     }
     if (!schema::ensureCustomSchema(result.Custom->Db(), &error)) {
         result.Custom.reset();
         if (!existed)
             QFile::remove(customPath);
-        return fail(FatalCustomDatabase, QStringLiteral("%1: %2").arg(customPath, error));
+        return fail(FatalCustomDatabase, QStringLiteral("%1: %2").arg(customPath, error), customPath);
     }
     result.CustomCreated = !existed;
     return result;
 }
 
 TStartupFiles::TStartupFiles(const QString& appFolder)
-    : m_folder(appFolder), m_coloursExisted(QFileInfo::exists(ColorsFilePath(appFolder)))
+    : m_folder(appFolder)
+    , m_coloursExisted(QFileInfo::exists(ColorsFilePath(appFolder)))
 {
 }
 

@@ -15,8 +15,9 @@ inline const QString FatalCustomDatabase = QStringLiteral("fatal: unable to open
 struct TStartupDatabases {
     std::unique_ptr<TDbConnection> Map;
     std::unique_ptr<TDbConnection> Custom;
-    QString Fatal;  // the message that ends the application; empty when both are open
+    QString Fatal; // the message that ends the application; empty when both are open
     QString Detail; // what went wrong, for the error stream
+    QString File; // the database file that failed
     bool CustomCreated = false; // custom.db did not exist and was made with the full schema
 };
 

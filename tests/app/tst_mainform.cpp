@@ -1,6 +1,10 @@
+#include "app/forms/flowtoolbar.h"
 #include "app/forms/main.h"
+#include "app/forms/windowlist.h"
 #include "app/startup.h"
+#include "app/uPositioner.h"
 #include "app/uSession.h"
+#include "mapview/forms/map.h"
 #include "model/uGalaxy.h"
 #include "model/uSchema.h"
 #include "qormap_version.h"
@@ -10,9 +14,11 @@
 #include "testsupport.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QProcess>
 #include <QRegularExpression>
@@ -160,7 +166,7 @@ void VerifyLoadLog(const QByteArray& bytes)
     }
 }
 
-QStringList MenuTokens(const QList<QAction*>& actions, QToolBar* bar = nullptr)
+QStringList MenuTokens(const QList<QAction*>& actions, TFlowToolBar* bar = nullptr)
 {
     QStringList tokens;
     for (QAction* a : actions) {
@@ -229,6 +235,7 @@ private slots:
     void runEndToEnd();
     void closeStopsTheOptimiser();
     void preferenceWaitsForTheOptimiser();
+    void closedWindowsComeBack();
     void helpAndVersion();
 
 private:
@@ -575,7 +582,10 @@ void TestMainForm::loadAndClose()
     QCOMPARE(ReadAll(vudoza), expected.ToText());
     QVERIFY(ReadAll(vudoza).startsWith("[fileScan]\r\nlimitDays=30\r\n\r\n[buttons]\r\nDrawJumps=0\r\n"));
     VerifyLoadLog(ReadAll(log));
-    QVERIFY(!QFile::exists(home.file(QStringLiteral("layout.cfg"))));
+    // The style and the main window's place are kept for the next start.
+    const TIniFile layout(home.file(QStringLiteral("layout.cfg")));
+    QCOMPARE(layout.Value("application", "MDIstyle"), std::optional<QString>("1"));
+    QCOMPARE(layout.Value("MainForm", "maximize"), std::optional<QString>("1"));
     QVERIFY(m_reported.isEmpty());
 }
 
@@ -715,7 +725,11 @@ void TestMainForm::fatalInProcess()
     {
         TMainForm form(home.path());
         QVERIFY(form.Failed());
-        QTEST(form.FatalMessage(), "message");
+        QFETCH(QString, message);
+        QCOMPARE(form.FatalMessage(), message);
+        // The dialog names the file under the message.
+        const QString file = message == FatalMapDatabase ? MapDatabaseName : CustomDatabaseName;
+        QCOMPARE(form.FatalText(), form.FatalMessage() + '\n' + QDir::toNativeSeparators(home.file(file)));
         QVERIFY(!form.map && !form.custom);
         QVERIFY(!form.LoadSequence());
         form.close();
@@ -872,7 +886,8 @@ struct OptimiserRun {
     {
         planner = new TRouteForm(*form.Session);
         planner->ShowMessage = [this](const QString& text) { messages << text; };
-        form.AddToolWindow(planner);
+        form.AddToolWindow({ planner, QStringLiteral("RouteForm"), TagStoreAll, form.acWindowRoute,
+            TLayoutPlace::Route, true });
         form.Loading = true;
         form.show();
         if (!form.LoadSequence())
@@ -957,4 +972,73 @@ void TestMainForm::preferenceWaitsForTheOptimiser()
     QVERIFY(run.form.StatusText(1).startsWith(QStringLiteral("优化航线使用了")));
     QCOMPARE(run.form.Galaxy()->SecurityPreference, quint8(0));
     run.form.close();
+}
+
+// Closing the planner or the map hides them: the Window menu (and F10) bring them back with
+// their check marks, the layout remembers a closed window for the next start, and switching the
+// style there and back leaves the map inside the main window.
+void TestMainForm::closedWindowsComeBack()
+{
+    testsupport::TempHome home;
+    TMapForm* map = nullptr;
+    TRouteForm* planner = nullptr;
+    const auto open = [&](TMainForm& form) {
+        map = new TMapForm(*form.Session);
+        form.AddToolWindow(
+            { map, QStringLiteral("MapForm"), TagStoreAll, form.acWindowMap2D, TLayoutPlace::Map, true });
+        planner = new TRouteForm(*form.Session);
+        form.AddToolWindow({ planner, QStringLiteral("RouteForm"), TagStoreAll, form.acWindowRoute,
+            TLayoutPlace::Route, true });
+        form.show();
+        return form.LoadSequence();
+    };
+    {
+        TMainForm form(home.path());
+        QVERIFY(open(form));
+        QVERIFY(form.acWindowRoute->isChecked());
+        QVERIFY(form.acWindowMap2D->isChecked());
+        // The planner's button hints reach the status bar, and go again with the mouse.
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(planner->SpeedButton1, &enter);
+        QCOMPARE(form.StatusText(2), QStringLiteral("删除所有航标"));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(planner->SpeedButton1, &leave);
+        QCOMPARE(form.StatusText(2), QString());
+        // MDI frames carry the application's icon.
+        QCOMPARE(TWindowList::Frame(planner)->windowIcon().cacheKey(), form.windowIcon().cacheKey());
+        TWindowList::Frame(planner)->close();
+        QVERIFY(!planner->isVisible());
+        QVERIFY(!form.acWindowRoute->isChecked());
+        form.acWindowRoute->trigger();
+        QVERIFY(planner->isVisible());
+        QVERIFY(form.acWindowRoute->isChecked());
+
+        // F10 is the map's item.
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TWindowList::Frame(map)->close();
+        QVERIFY(!form.acWindowMap2D->isChecked());
+        QTest::keyClick(&form, Qt::Key_F10);
+        QVERIFY(map->isVisible());
+        QVERIFY(form.acWindowMap2D->isChecked());
+
+        form.acWindowFloat->trigger();
+        QVERIFY(!qobject_cast<QMdiSubWindow*>(map->parentWidget()));
+        QVERIFY(map->isWindow());
+        form.acWindowMDI->trigger();
+        QVERIFY(qobject_cast<QMdiSubWindow*>(map->parentWidget()));
+        QCOMPARE(map->parentWidget()->parentWidget()->parentWidget(), static_cast<QWidget*>(form.MdiArea));
+
+        // Closed at shutdown: hidden at the next start.
+        TWindowList::Frame(planner)->close();
+        form.close();
+    }
+    TMainForm form(home.path());
+    QVERIFY(open(form));
+    QVERIFY(!planner->isVisible());
+    QVERIFY(!form.acWindowRoute->isChecked());
+    QVERIFY(map->isVisible());
+    form.acWindowRoute->trigger();
+    QVERIFY(planner->isVisible());
+    form.close();
 }

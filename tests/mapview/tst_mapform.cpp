@@ -1,6 +1,9 @@
 // The map window driven by simulated mouse and wheel events on the tiny universe, and its place
 // in the main window: the first view, the zoom actions, the wheel, the planner commands.
+#include "app/forms/flowtoolbar.h"
 #include "app/forms/main.h"
+#include "app/forms/windowlist.h"
+#include "app/uPositioner.h"
 #include "app/uSession.h"
 #include "mapfixture.h"
 #include "mapview/forms/map.h"
@@ -584,9 +587,11 @@ private slots:
         TMainForm main(home.path());
         QVERIFY(!main.Failed());
         auto* map = new TMapForm(*main.Session);
-        main.AddToolWindow(map);
+        main.AddToolWindow(
+            { map, QStringLiteral("MapForm"), TagStoreAll, main.acWindowMap2D, TLayoutPlace::Map, true });
         auto* planner = new TRouteForm(*main.Session);
-        main.AddToolWindow(planner);
+        main.AddToolWindow({ planner, QStringLiteral("RouteForm"), TagStoreAll, main.acWindowRoute,
+            TLayoutPlace::Route, true });
         main.show();
         QVERIFY(main.LoadSequence());
 
@@ -656,7 +661,8 @@ private slots:
         testsupport::TempHome home;
         TMainForm main(home.path());
         auto* map = new TMapForm(*main.Session);
-        main.AddToolWindow(map);
+        main.AddToolWindow(
+            { map, QStringLiteral("MapForm"), TagStoreAll, main.acWindowMap2D, TLayoutPlace::Map, true });
         main.show();
         QVERIFY(main.LoadSequence());
         TGalaxy& g = *main.Galaxy();

@@ -1,9 +1,13 @@
 #include "app/forms/main.h"
 
 #include "app/forms/common/guard.h"
+#include "app/forms/flowtoolbar.h"
 #include "app/forms/mydialog.h"
+#include "app/forms/positioner.h"
 #include "app/forms/toolicons.h"
+#include "app/forms/windowlist.h"
 #include "app/startup.h"
+#include "app/uPositioner.h"
 #include "app/uSession.h"
 #include "mapview/forms/map.h"
 #include "mapview/uColors.h"
@@ -97,10 +101,12 @@ template <class Bar> void AddRuns(Bar* bar, std::initializer_list<QList<QAction*
 TMainForm::TMainForm(const QString& appFolder, QWidget* parent)
     : QMainWindow(parent)
     , Session(new TSession(this))
+    , WindowList(new TWindowList(this))
     , AppFolder(appFolder)
     , AppLog(QDir(appFolder).filePath(LogFileName))
 {
     setObjectName(QStringLiteral("MainForm"));
+    setWindowIcon(AppIcon());
     MainForm = this;
     MdiArea = new QMdiArea(this);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
@@ -110,6 +116,7 @@ TMainForm::TMainForm(const QString& appFolder, QWidget* parent)
     CreateToolBar();
     CreateStatusBar();
     connect(Session, &TSession::StatusText, this, &TMainForm::SetStatusText);
+    WindowList->Register({ this, QStringLiteral("MainForm"), TagStoreAll });
     // A close that came during an optimisation goes ahead once the optimiser has stopped.
     connect(Session, &TSession::OptimisingChanged, this, [this](bool running) {
         if (!running && m_closeWhenIdle)
@@ -118,20 +125,33 @@ TMainForm::TMainForm(const QString& appFolder, QWidget* parent)
     FormCreate();
 }
 
+QString TMainForm::FatalText() const
+{
+    return m_fatalFile.isEmpty() ? m_fatal : m_fatal + QLatin1Char('\n') + m_fatalFile;
+}
+
 TGalaxy* TMainForm::Galaxy() const
 {
     return Session->Galaxy();
 }
 
-void TMainForm::AddToolWindow(QWidget* form)
+void TMainForm::AddToolWindow(const TWindowEntry& entry)
 {
-    if (!form)
-        return;
-    ToolWindows.emplace_back(form);
+    WindowList->Register(entry);
+    QWidget* form = entry.Form;
+    form->setWindowIcon(windowIcon());
     if (auto* map = qobject_cast<TMapForm*>(form))
         MapForm = map;
     if (auto* route = qobject_cast<TRouteForm*>(form))
         RouteForm = route;
+}
+
+void TMainForm::ApplyDefaultLayout()
+{
+    Positioner().ApplyDefaultLayout(*WindowList, MDIStyle, *this, *MdiArea, ToolBar, StatusBar);
+    // The map's back buffer follows its new size; the frame is drawn afresh.
+    Redraw();
+    WindowList->SyncActions();
 }
 
 TMainForm::~TMainForm()
@@ -156,6 +176,7 @@ void TMainForm::FormCreate()
     if (!dbs.Fatal.isEmpty()) {
         m_fatal = dbs.Fatal;
         m_fatalDetail = dbs.Detail;
+        m_fatalFile = dbs.File;
         return;
     }
     map = std::move(dbs.Map);
@@ -296,9 +317,6 @@ void TMainForm::CreateActions()
         { acZoomIN, &TMainForm::acZoomINExecute },
         { acZoomOUT, &TMainForm::acZoomOUTExecute },
         { acZoom100, &TMainForm::acZoom100Execute },
-        { acWindowMap2D, &TMainForm::acWindowMap2DExecute },
-        { acWindowSystem, &TMainForm::acWindowSystemExecute },
-        { acWindowRoute, &TMainForm::acWindowRouteExecute },
         { acWindowDefaultLayout, &TMainForm::acWindowDefaultLayoutExecute },
         { acWindowFloat, &TMainForm::acWindowFloatExecute },
         { acWindowMDI, &TMainForm::acWindowMDIExecute },
@@ -367,8 +385,11 @@ void TMainForm::CreateMenus()
 
 void TMainForm::CreateToolBar()
 {
-    ToolBar = addToolBar(QStringLiteral("ToolBar"));
+    ToolBar = new TFlowToolBar(QStringLiteral("ToolBar"), this);
+    addToolBar(ToolBar);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    connect(
+        ToolBar, &TFlowToolBar::HeightChanged, this, [this] { Positioner().ToolBarResize(ToolBar, this); });
     ToolBar->setMovable(false);
     // ImageList1: images only on the bar, captions with the images in the menus.
     ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -507,21 +528,18 @@ bool TMainForm::LoadSequence()
     //     as they arrive. Otherwise the main window is a tool strip with floating windows.
     if (!MDIStyle)
         setMaximumHeight(ToolBar->height() + 65);
-    for (QWidget* tool : ToolWindows) {
-        if (!tool)
-            continue;
-        if (MDIStyle) {
-            QMdiSubWindow* frame = MdiArea->addSubWindow(tool);
-            frame->setObjectName(tool->objectName() + QStringLiteral("Frame"));
-            frame->setAttribute(Qt::WA_DeleteOnClose, false); // closing hides the window
-        } else {
-            tool->setParent(this, Qt::Tool | Qt::WindowStaysOnTopHint);
-        }
-        tool->show();
-    }
-    // 13. Window positions from layout.cfg, or the default layout, arrive with the positioner.
-    // 14. The agent search window is hidden here.
-    // 15. acWindowMap2D, acWindowRoute, acWindowSystem follow their windows' states here.
+    WindowList->SetStyle(MDIStyle, MdiArea, this);
+    for (const TWindowList::TWindow& w : WindowList->Windows())
+        if (w.MdiChild && w.Form)
+            WindowList->ShowWindow(w.Form, true);
+    // 13. Window positions from layout.cfg, or the default layout.
+    if (!Positioner().LoadLayout(LayoutPath, *WindowList))
+        ApplyDefaultLayout();
+    // 14. The agent search window is hidden.
+    if (QWidget* search = WindowList->FormAt(TLayoutPlace::AgentSearch))
+        WindowList->ShowWindow(search, false);
+    // 15. The Window menu's check marks follow the windows.
+    WindowList->SyncActions();
     ApplyDisplayOptions(); // 16
     Redraw();
     // 17. The update check starts here when CheckUpdateAtStart is set.
@@ -541,6 +559,8 @@ void TMainForm::AbandonStart(const QString& message)
 {
     m_fatal = message;
     m_fatalDetail.clear();
+    // The load reads the universe from map.db: a broken one ends the start.
+    m_fatalFile = QDir::toNativeSeparators(QDir(AppFolder).filePath(MapDatabaseName));
     SetBusyCursor(false);
     Session->SetGalaxy(nullptr);
     custom.reset();
@@ -570,12 +590,20 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::FormClose()
 {
-    // 1. The station, agent and system inspectors store their pending edits here.
+    // 1. The inspectors store their pending edits: each window's close step.
+    Guarded([this] { WindowList->RunCloseSteps(); }, [](const QString& error) { PrintError(error); });
     if (Galaxy()) // 2
         Galaxy()->ShuttingDown = true;
     Closing = true;
     // 3. SaveTrackingFiles.
-    // 4. MDIStyle and the window positions go to layout.cfg here, with the positioner.
+    // 4. MDIStyle and the window positions.
+    if (!LayoutPath.isEmpty()) {
+        QString error;
+        if (!WriteWindowStyle(LayoutPath, MDIStyle, &error))
+            PrintError(error);
+        if (!Positioner().SaveLayout(LayoutPath, *WindowList, &error))
+            PrintError(error);
+    }
     SaveSettings(); // 5
     Session->SetGalaxy(nullptr); // 6
 }
@@ -814,24 +842,22 @@ void TMainForm::acZoom100Execute()
     if (Galaxy())
         ShowAllSystems(*Galaxy());
 }
-// Window layout.
-void TMainForm::acWindowMap2DExecute()
-{
-}
-void TMainForm::acWindowSystemExecute()
-{
-}
-void TMainForm::acWindowRouteExecute()
-{
-}
+// Window layout. The Window menu's window items are the window list's.
 void TMainForm::acWindowDefaultLayoutExecute()
 {
+    ApplyDefaultLayout();
 }
+
 void TMainForm::acWindowFloatExecute()
 {
+    MDIStyle = false;
+    ApplyDefaultLayout();
 }
+
 void TMainForm::acWindowMDIExecute()
 {
+    MDIStyle = true;
+    ApplyDefaultLayout();
 }
 // Online services.
 void TMainForm::acSupportUsExecute()

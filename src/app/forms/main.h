@@ -1,8 +1,8 @@
 #pragma once
 // The main window: the MDI frame with the main menu, the tool bar and the status bar; it
 // opens the databases, runs the load sequence, owns the galaxy and saves the settings.
-#include "base/applog.h"
 #include "app/settings.h"
+#include "base/applog.h"
 #include "base/uDatabase.h"
 
 #include <QMainWindow>
@@ -22,7 +22,10 @@ class QToolBar;
 class TGalaxy;
 class TMapForm;
 class TRouteForm;
+class TFlowToolBar;
 class TSession;
+class TWindowList;
+struct TWindowEntry;
 class TSystem;
 
 // Receives a fatal start-up message. The default shows a message box, except on the
@@ -44,6 +47,9 @@ public:
     // The message that ends the application, e.g. "fatal: unable to open map database".
     const QString& FatalMessage() const { return m_fatal; }
     const QString& FatalDetail() const { return m_fatalDetail; }
+    // The file that failed, and what the fatal dialog shows: the message with the file under it.
+    const QString& FatalFile() const { return m_fatalFile; }
+    QString FatalText() const;
 
     // The start-up after the window is shown; false when it failed (see FatalMessage), in
     // which case the galaxy and both connections are gone and nothing has been written.
@@ -74,9 +80,10 @@ public:
     // The main window's wheel-up rule: zoom in about the map point under the last mouse
     // position over the map while ZoomPercent is above 2. Reports the wheel handled either way.
     bool FormMouseWheelUp();
-    // A tool window created by the entry routine: an MDI child or a floating window from the
-    // load sequence on. The map window's surface is where the galaxy draws.
-    void AddToolWindow(QWidget* form);
+    // Registers a window created by the entry routine with the window list (layout name and
+    // tag, Window-menu action, default place, MDI child or not, close step). MDI children become
+    // sub-windows or floating windows in the load sequence.
+    void AddToolWindow(const TWindowEntry& entry);
     // The galaxy, through the session; null before the load and after shutdown.
     TGalaxy* Galaxy() const;
     // Paints the security legend SecBox.
@@ -84,7 +91,7 @@ public:
 
     // Components.
     QMdiArea* MdiArea = nullptr;
-    QToolBar* ToolBar = nullptr;
+    TFlowToolBar* ToolBar = nullptr; // wraps into rows on a narrow window
     QStatusBar* StatusBar = nullptr;
     std::array<QLabel*, 3> StatusPanels {};
     QWidget* SecBox = nullptr;
@@ -97,9 +104,9 @@ public:
     QAction *exit1 = nullptr, *galaxysize1 = nullptr;
 
     // ActionList1.
-    QAction *acDrawJumps, *acDrawConstBox, *acShowNames, *acSmartNames, *acNoNames, *acSysClrRegion, *acSysClrSec,
-        *acJmpClrType, *acJmpClrSec, *acRouteZoom, *acRouteNames, *acCursorPan, *acCursorZoom, *acZoom100,
-        *acPreferEqual, *acPreferHigh, *acPreferLow, *acHotTrack, *acSearchSystem, *acSearchAgent,
+    QAction *acDrawJumps, *acDrawConstBox, *acShowNames, *acSmartNames, *acNoNames, *acSysClrRegion,
+        *acSysClrSec, *acJmpClrType, *acJmpClrSec, *acRouteZoom, *acRouteNames, *acCursorPan, *acCursorZoom,
+        *acZoom100, *acPreferEqual, *acPreferHigh, *acPreferLow, *acHotTrack, *acSearchSystem, *acSearchAgent,
         *acSearchStation, *acShowCharacters, *acQORpath, *acZoomIN, *acZoomOUT, *acCIRS, *acWindowMap2D,
         *acWindowSystem, *acWindowRoute, *acWindowDefaultLayout, *acWindowFloat, *acWindowMDI, *acSupportUs,
         *acShowRegions, *acMyStation, *acGroupsSystem, *acGroupsOffice, *acSystemColors, *acCheckUpdate,
@@ -116,6 +123,8 @@ public:
 
     // State. The session owns the galaxy and the routing state; windows talk through it.
     TSession* const Session;
+    // Every window, registered once; layout.cfg, the Window menu and the close steps follow it.
+    TWindowList* const WindowList;
     QString AppFolder;
     QString SettingsPath;
     QString LayoutPath;
@@ -132,7 +141,6 @@ public:
     QPointer<QWidget> SplashForm; // closed at the end of the load sequence
     QPointer<TMapForm> MapForm;
     QPointer<TRouteForm> RouteForm;
-    std::vector<QPointer<QWidget>> ToolWindows; // in the order they arrived
 
 public slots:
     void OptionExecute(TOption option);
@@ -154,9 +162,6 @@ public slots:
     void acZoomINExecute();
     void acZoomOUTExecute();
     void acZoom100Execute();
-    void acWindowMap2DExecute();
-    void acWindowSystemExecute();
-    void acWindowRouteExecute();
     void acWindowDefaultLayoutExecute();
     void acWindowFloatExecute();
     void acWindowMDIExecute();
@@ -175,15 +180,18 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
-    QAction* NewAction(const char* name, const QString& caption, const QString& hint, int group = 0,
-        bool checkable = false);
+    QAction* NewAction(
+        const char* name, const QString& caption, const QString& hint, int group = 0, bool checkable = false);
     QActionGroup* GroupFor(int number);
     void AbandonStart(const QString& message);
+    // The default arrangement in the current style, then a fresh map surface and frame.
+    void ApplyDefaultLayout();
 
     std::array<QAction*, OptionCount> m_options {};
     std::vector<std::pair<int, QActionGroup*>> m_groups;
     QString m_fatal;
     QString m_fatalDetail;
+    QString m_fatalFile;
     bool m_closed = false;
     bool m_closeWhenIdle = false; // a close came while the optimiser ran
     bool m_busy = false;

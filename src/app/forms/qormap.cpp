@@ -2,7 +2,10 @@
 // the message loop.
 #include "app/forms/main.h"
 #include "app/forms/splash.h"
+#include "app/forms/toolicons.h"
+#include "app/forms/windowlist.h"
 #include "app/settings.h"
+#include "app/uPositioner.h"
 #include "app/uSession.h"
 #include "mapview/forms/map.h"
 #include "mapview/uMapView.h"
@@ -43,7 +46,8 @@ const std::vector<TFormCreator>& AutoCreateForms()
         },
         [](TMainForm& main) -> QWidget* {
             auto* map = new TMapForm(*main.Session);
-            main.AddToolWindow(map);
+            main.AddToolWindow(
+                { map, QStringLiteral("MapForm"), TagStoreAll, main.acWindowMap2D, TLayoutPlace::Map, true });
             return map;
         },
         // TSearchForm, TSystemProps, TLoadRouteForm, TExcludeForm, TSearchAgentForm, TQORPathForm,
@@ -51,7 +55,8 @@ const std::vector<TFormCreator>& AutoCreateForms()
         // and exclude dialogs live inside it.
         [](TMainForm& main) -> QWidget* {
             auto* route = new TRouteForm(*main.Session);
-            main.AddToolWindow(route);
+            main.AddToolWindow({ route, QStringLiteral("RouteForm"), TagStoreAll, main.acWindowRoute,
+                TLayoutPlace::Route, true });
             return route;
         },
     };
@@ -219,6 +224,7 @@ int main(int argc, char* argv[])
     AnswerInformationOptions(argc, argv);
     QApplication app(argc, argv);
     SetNames();
+    QApplication::setWindowIcon(AppIcon());
     TOptions options;
     options.Parser.process(app); // refuses unknown options
     const QCommandLineParser& parser = options.Parser;
@@ -238,7 +244,7 @@ int main(int argc, char* argv[])
     auto fail = [&mainForm] {
         if (!mainForm.FatalDetail().isEmpty() && mainForm.FatalDetail() != mainForm.FatalMessage())
             std::fprintf(stderr, "qormap: %s\n", mainForm.FatalDetail().toLocal8Bit().constData());
-        ReportFatal(mainForm.FatalMessage());
+        ReportFatal(mainForm.FatalText());
         return 1;
     };
     if (mainForm.Failed())

@@ -371,3 +371,25 @@ QStringList ToolIconNames()
         names << QLatin1String(image.first);
     return names;
 }
+
+QIcon AppIcon()
+{
+    QIcon icon;
+    for (int size : { 16, 24, 32, 48, 64, 128, 256 }) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 16.0, size / 16.0);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x0d, 0x1b, 0x3e));
+        p.drawEllipse(QPointF(8, 8), 7.5, 7.5);
+        const QPointF stars[] = { { 4.5, 10.5 }, { 7.5, 5 }, { 11.5, 7.5 }, { 10, 11.5 } };
+        Stroke(p, { stars[0], stars[1], stars[2], stars[3], stars[0] }, Line(QColor(0x4f, 0xc3, 0xf7), 0.9));
+        for (const QPointF& star : stars)
+            Dot(p, star, 1.3, Yellow, Yellow);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}

@@ -10,3 +10,6 @@ QIcon ToolIcon(const QString& actionName);
 
 // The action names ToolIcon draws.
 QStringList ToolIconNames();
+
+// The application's own icon: gates between stars on a night-blue disc, at 16 to 256 px.
+QIcon AppIcon();
