@@ -114,11 +114,18 @@ struct RunResult {
     QString err;
 };
 
-RunResult RunApp(const QStringList& args)
+// Runs the application; platform "" runs it as on a machine without any display.
+RunResult RunApp(const QStringList& args, const QString& platform = QStringLiteral("offscreen"))
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (platform.isEmpty()) {
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    }
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(QORMAP_APP), args);
     RunResult r;
@@ -867,6 +874,12 @@ void TestMainForm::helpAndVersion()
         QVERIFY2(help.out.contains(QLatin1String(option)), qPrintable(help.out));
     const RunResult wrong = RunApp({ QStringLiteral("--no-such-option") });
     QVERIFY(wrong.exitCode > 0);
+    // Both answer where no window system can start.
+    for (const char* option : { "--version", "--help", "-h" }) {
+        const RunResult headless = RunApp({ QString::fromLatin1(option) }, QString());
+        QVERIFY2(headless.finished && headless.exitCode == 0, qPrintable(headless.err));
+        QVERIFY(headless.out.contains(QStringLiteral("qormap")));
+    }
 }
 
 QTEST_MAIN(TestMainForm)

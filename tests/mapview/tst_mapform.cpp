@@ -383,6 +383,51 @@ private slots:
         QVERIFY(w.g().ZoomPercent < 2);
     }
 
+    void keysPanAndZoom()
+    {
+        MapWindow w;
+        QVERIFY(w.ready);
+        w.box()->setFocus();
+        const TIntRect all = w.g().View;
+        const QPoint centre = MapCentre(w.g());
+        QTest::keyClick(w.box(), Qt::Key_Plus);
+        QVERIFY(std::abs(w.g().View.Width() - RoundToInt(all.Width() / 1.5)) <= 1);
+        QVERIFY((MapCentre(w.g()) - centre).manhattanLength() <= 2);
+        // Right moves the view right: the map point at the centre moves with it.
+        const QPoint before = MapCentre(w.g());
+        const int presents = w.presents();
+        QTest::keyClick(w.box(), Qt::Key_Right);
+        QVERIFY(MapCentre(w.g()).x() > before.x());
+        QCOMPARE(MapCentre(w.g()).y(), before.y());
+        QVERIFY(w.presents() > presents);
+        QTest::keyClick(w.box(), Qt::Key_Up);
+        QVERIFY(MapCentre(w.g()).y() < before.y());
+        QTest::keyClick(w.box(), Qt::Key_Minus);
+        QVERIFY(w.g().View.Width() > RoundToInt(all.Width() / 1.5));
+        QTest::keyClick(w.box(), Qt::Key_Home);
+        QCOMPARE(w.g().View, all);
+    }
+
+    void leavingClearsTheHover()
+    {
+        MapWindow w;
+        QVERIFY(w.ready);
+        w.g().HotTrack = true;
+        w.g().RegionHotTrack = true;
+        TSystem* kell = w.system(QStringLiteral("Kell"));
+        w.form.MouseMove(Qt::NoButton, Qt::NoModifier, w.at(kell).x(), w.at(kell).y());
+        QCOMPARE(w.g().HotSystem, kell);
+        QVERIFY(w.g().HotRegion);
+        const int presents = w.presents();
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(w.box(), &leave);
+        QVERIFY(!w.g().HotSystem);
+        QVERIFY(!w.g().HotRegion);
+        QVERIFY(w.presents() > presents); // the ring and the outline are drawn away
+        QCOMPARE(w.status.last(), QString());
+        QVERIFY(!w.form.box->HintShown());
+    }
+
     void wheelWithoutTheFocus()
     {
         MapWindow w;

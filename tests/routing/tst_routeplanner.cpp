@@ -8,7 +8,11 @@
 #include "routing/uPermute.h"
 #include "routing/uRoute.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -113,6 +117,9 @@ private slots:
     void calculateNeedsTwoEntries();
     void deleteAllAndClearRoute();
     void saveAndLoadPlan();
+    void emptyPlanIsNotSaved();
+    void copyRoute();
+    void dragDataHoldsNoPointers();
     void optimiseReordersAndDefersPlanCommands();
     void zoomFollowsRouteZoom();
     void selectionShowsAndCentres();
@@ -402,6 +409,62 @@ void TestRoutePlanner::saveAndLoadPlan()
     QCOMPARE(p.route().first(), QStringLiteral("Glint"));
     QCOMPARE(p.route().last(), QStringLiteral("Jorvik"));
     QVERIFY(p.route().contains("Esk"));
+}
+
+void TestRoutePlanner::emptyPlanIsNotSaved()
+{
+    Planner p;
+    QVERIFY2(p.u.ok(), qPrintable(p.u.error));
+    bool asked = false;
+    p.form.AskDescription = [&asked](QString& text) {
+        asked = true;
+        text = QStringLiteral("nothing");
+        return true;
+    };
+    p.form.SpeedButton5Click();
+    QVERIFY(!asked);
+    QCOMPARE(p.messages, QStringList { "the route plan is empty: nothing to save" });
+    QCOMPARE(p.u.query("select count(1) from routes"), QStringLiteral("0"));
+}
+
+void TestRoutePlanner::copyRoute()
+{
+    Planner p;
+    QVERIFY2(p.u.ok(), qPrintable(p.u.error));
+    p.glintToJorvik();
+    QCOMPARE(p.form.CopyRoute1->text(), QStringLiteral("复制航线"));
+    QCOMPARE(p.form.routelist->selectionMode(), QAbstractItemView::ExtendedSelection);
+    // Nothing selected: the whole route, as a line and as a table.
+    p.form.routelist->clearSelection();
+    p.form.CopyRoute1Click();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(data);
+    QCOMPARE(data->text(), QStringLiteral("Glint → Aldera → Brisk → Cavell → Jorvik"));
+    const QStringList table = QString::fromUtf8(data->data("text/tab-separated-values")).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(table.size(), 5);
+    QCOMPARE(table.first(), QStringLiteral("Glint\t1.0\t") + p.sys("Glint")->Region->Name);
+    QCOMPARE(table.last(), QStringLiteral("Jorvik\t0.6\t") + p.sys("Jorvik")->Region->Name);
+    // Ctrl+A selects all; a selection of two copies those two, in route order, with Ctrl+C.
+    p.form.routelist->setFocus();
+    QTest::keyClick(p.form.routelist, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(p.form.routelist->selectedItems().size(), 5);
+    p.form.routelist->clearSelection();
+    p.form.routelist->topLevelItem(3)->setSelected(true);
+    p.form.routelist->topLevelItem(1)->setSelected(true);
+    QTest::keyClick(p.form.routelist, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Aldera → Cavell"));
+}
+
+void TestRoutePlanner::dragDataHoldsNoPointers()
+{
+    Planner p;
+    QVERIFY2(p.u.ok(), qPrintable(p.u.error));
+    p.glintToJorvik();
+    // What a drag carries is serialised; a pointer in the item data cannot be.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("unable to save")));
+    std::unique_ptr<QMimeData> listData(p.form.planList->model()->mimeData({ p.form.planList->model()->index(0, 0) }));
+    std::unique_ptr<QMimeData> routeData(p.form.routelist->model()->mimeData({ p.form.routelist->model()->index(0, 0) }));
+    QVERIFY(listData && routeData);
 }
 
 void TestRoutePlanner::optimiseReordersAndDefersPlanCommands()
