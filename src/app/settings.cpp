@@ -3,41 +3,57 @@
 #include "model/uGalaxy.h"
 #include "qormap_version.h"
 
+#include <algorithm>
+#include <vector>
+
 // ---------------------------------------------------------------------------------------------
 // Options
 
+const std::array<TOptionSpec, OptionCount>& OptionTable()
+{
+    using O = TOption;
+    // clang-format off
+    static const std::array<TOptionSpec, OptionCount> table { {
+        { O::DrawJumps, "acDrawJumps", "显示跳跃", "在星图上显示所有跳跃", 0, true, "DrawJumps", false, 0, 0 },
+        { O::DrawConstBox, "acDrawConstBox", "显示星座范围", "以方框表示星座范围", 0, false, "DrawConstBox", false, 3, 3 },
+        { O::ShowNames, "acShowNames", "始终显示名称", "始终显示星系名称", 1, false, "ShowNames", false, 11, 11 },
+        { O::SmartNames, "acSmartNames", "智能显示名称", "智能显示星系名称", 1, true, "SmartNames", true, 12, 12 },
+        { O::NoNames, "acNoNames", "隐藏名称", "不显示星系名称", 1, false, nullptr, false, -1, -1 },
+        { O::SysClrRegion, "acSysClrRegion", "星域颜色标识星系", "使用星域的颜色来标识星系", 2, true, "SysClrRegion", true, 7, 7 },
+        { O::SysClrSec, "acSysClrSec", "安全等级标识星系颜色", "使用安全等级颜色来标识星系", 2, false, nullptr, false, -1, -1 },
+        { O::JmpClrType, "acJmpClrType", "跳跃类型颜色来标识跳跃", "使用跳跃类型的颜色来标识跳跃", 3, true, "JmpClrType", true, 14, 14 },
+        { O::JmpClrSec, "acJmpClrSec", "安全等级颜色来标识跳跃", "使用安全等级颜色来标识跳跃", 3, false, nullptr, false, -1, -1 },
+        { O::RouteZoom, "acRouteZoom", "显示全部航线", "自动缩放到全部航线", 0, true, "RouteZoom", true, 5, 5 },
+        { O::RouteNames, "acRouteNames", "显示航标", "始终显示全部航标", 0, true, "RouteNames", true, 6, 6 },
+        { O::CursorPan, "acCursorPan", "平移星图", "使用平移鼠标", 4, true, "CursorPan", true, 13, 13 },
+        { O::CursorZoom, "acCursorZoom", "选择缩放", "使用选择缩放矩形鼠标", 4, false, nullptr, false, -1, -1 },
+        { O::PreferEqual, "acPreferEqual", "最短航线", "最短航线", 6, true, "PreferEqual", true, 8, 8 },
+        { O::PreferHigh, "acPreferHigh", "高安全等级航线", "高安全等级航线", 6, false, "PreferHigh", false, 9, 9 },
+        { O::PreferLow, "acPreferLow", "低安全等级航线", "低安全等级航线", 6, false, "PreferLow", false, 10, 10 },
+        { O::HotTrack, "acHotTrack", "星系选择标识", "圆形标识被选择的星系", 0, true, "HotTrack", true, 1, 1 },
+        { O::ShowCharacters, "acShowCharacters", "显示人物位置", "显示人物位置", 0, true, "ShowCharacters", true, 2, 2 },
+        { O::MyStation, "acMyStation", "我的空间站", "显示我的空间站信息", 0, false, "MyStation", false, 4, 4 },
+        { O::RegionHot, "acRegionHot", "星域选择标识", "", 0, true, "RegionHotTrack", true, 15, LateWrite },
+    } };
+    // clang-format on
+    return table;
+}
+
+const TOptionSpec& OptionSpec(TOption option)
+{
+    return OptionTable()[std::size_t(option)];
+}
+
 int OptionGroup(TOption option)
 {
-    switch (option) {
-    case TOption::ShowNames:
-    case TOption::SmartNames:
-    case TOption::NoNames:
-        return 1;
-    case TOption::SysClrRegion:
-    case TOption::SysClrSec:
-        return 2;
-    case TOption::JmpClrType:
-    case TOption::JmpClrSec:
-        return 3;
-    case TOption::CursorPan:
-    case TOption::CursorZoom:
-        return 4;
-    case TOption::PreferEqual:
-    case TOption::PreferHigh:
-    case TOption::PreferLow:
-        return 6;
-    default:
-        return 0;
-    }
+    return OptionSpec(option).Group;
 }
 
 TOptionStates TOptionStates::Initial()
 {
     TOptionStates s;
-    for (TOption o : { TOption::DrawJumps, TOption::SmartNames, TOption::SysClrRegion, TOption::JmpClrType,
-             TOption::RouteZoom, TOption::RouteNames, TOption::CursorPan, TOption::PreferEqual, TOption::HotTrack,
-             TOption::ShowCharacters, TOption::RegionHot })
-        s.m_checked[std::size_t(o)] = true;
+    for (const TOptionSpec& spec : OptionTable())
+        s.m_checked[std::size_t(spec.Option)] = spec.Initial;
     return s;
 }
 
@@ -59,37 +75,16 @@ namespace {
 
 const QString Buttons = QStringLiteral("buttons");
 
-// The buttons keys in the file's table order, with their defaults.
-struct ButtonKey {
-    const char* key;
-    TOption option;
-    bool defaultValue;
-};
-constexpr ButtonKey ButtonKeys[] = {
-    { "DrawJumps", TOption::DrawJumps, false },
-    { "HotTrack", TOption::HotTrack, true },
-    { "ShowCharacters", TOption::ShowCharacters, true },
-    { "DrawConstBox", TOption::DrawConstBox, false },
-    { "MyStation", TOption::MyStation, false },
-    { "RouteZoom", TOption::RouteZoom, true },
-    { "RouteNames", TOption::RouteNames, true },
-    { "SysClrRegion", TOption::SysClrRegion, true },
-    { "PreferEqual", TOption::PreferEqual, true },
-    { "PreferHigh", TOption::PreferHigh, false },
-    { "PreferLow", TOption::PreferLow, false },
-    { "ShowNames", TOption::ShowNames, false },
-    { "SmartNames", TOption::SmartNames, true },
-    { "CursorPan", TOption::CursorPan, true },
-    { "JmpClrType", TOption::JmpClrType, true },
-    { "RegionHotTrack", TOption::RegionHot, true },
-};
-
-const ButtonKey& Button(TOption option)
+// The stored options in the given order (ReadOrder or WriteOrder).
+std::vector<const TOptionSpec*> StoredOptions(int TOptionSpec::*order)
 {
-    for (const ButtonKey& b : ButtonKeys)
-        if (b.option == option)
-            return b;
-    Q_UNREACHABLE();
+    std::vector<const TOptionSpec*> stored;
+    for (const TOptionSpec& spec : OptionTable())
+        if (spec.IniKey)
+            stored.push_back(&spec);
+    std::sort(stored.begin(), stored.end(),
+        [order](const TOptionSpec* a, const TOptionSpec* b) { return a->*order < b->*order; });
+    return stored;
 }
 
 } // namespace
@@ -98,34 +93,37 @@ void LoadSettings(const TIniFile& ini, TSettings& settings)
 {
     settings.DayLimit = ini.ReadInteger(QStringLiteral("fileScan"), QStringLiteral("limitDays"), 30);
     TOptionStates& o = settings.Options;
-    for (const ButtonKey& b : ButtonKeys) {
-        const bool value = ini.ReadBool(Buttons, QLatin1String(b.key), b.defaultValue);
-        o.SetChecked(b.option, value);
+    for (const TOptionSpec* b : StoredOptions(&TOptionSpec::ReadOrder)) {
+        const bool value = ini.ReadBool(Buttons, QLatin1String(b->IniKey), b->IniDefault);
+        o.SetChecked(b->Option, value);
         // The colour modes are pairs: the other action of the pair takes the opposite.
-        if (b.option == TOption::SysClrRegion)
+        if (b->Option == TOption::SysClrRegion)
             o.SetChecked(TOption::SysClrSec, !value);
-        else if (b.option == TOption::JmpClrType)
+        else if (b->Option == TOption::JmpClrType)
             o.SetChecked(TOption::JmpClrSec, !value);
     }
     settings.DebugMenu = ini.ReadBool(QStringLiteral("debug"), QStringLiteral("debug"), false);
     settings.CheckUpdateAtStart
         = ini.ReadBool(QStringLiteral("application"), QStringLiteral("CheckForUpdateStartup"), true);
-    settings.AntiAliasing = ini.ReadString(QStringLiteral("OpenGL"), QStringLiteral("AntiAliasing"), QStringLiteral("2x"));
+    settings.AntiAliasing
+        = ini.ReadString(QStringLiteral("OpenGL"), QStringLiteral("AntiAliasing"), QStringLiteral("2x"));
 }
 
 void SaveSettings(TIniFile& ini, const TSettings& settings)
 {
     const TOptionStates& o = settings.Options;
-    auto button = [&](TOption option) { ini.WriteBool(Buttons, QLatin1String(Button(option).key), o.Checked(option)); };
+    const std::vector<const TOptionSpec*> buttons = StoredOptions(&TOptionSpec::WriteOrder);
+    auto writeButtons = [&](bool late) {
+        for (const TOptionSpec* b : buttons)
+            if ((b->WriteOrder >= LateWrite) == late)
+                ini.WriteBool(Buttons, QLatin1String(b->IniKey), o.Checked(b->Option));
+    };
     ini.WriteInteger(QStringLiteral("fileScan"), QStringLiteral("limitDays"), settings.DayLimit);
-    for (TOption option : { TOption::DrawJumps, TOption::HotTrack, TOption::ShowCharacters, TOption::DrawConstBox,
-             TOption::MyStation, TOption::RouteZoom, TOption::RouteNames, TOption::SysClrRegion, TOption::PreferEqual,
-             TOption::PreferHigh, TOption::PreferLow, TOption::ShowNames, TOption::SmartNames, TOption::CursorPan,
-             TOption::JmpClrType })
-        button(option);
-    ini.WriteBool(QStringLiteral("application"), QStringLiteral("CheckForUpdateStartup"), settings.CheckUpdateAtStart);
+    writeButtons(false);
+    ini.WriteBool(
+        QStringLiteral("application"), QStringLiteral("CheckForUpdateStartup"), settings.CheckUpdateAtStart);
     ini.WriteString(QStringLiteral("OpenGL"), QStringLiteral("AntiAliasing"), settings.AntiAliasing);
-    button(TOption::RegionHot);
+    writeButtons(true);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -42,6 +42,28 @@ enum class TOption : int {
 };
 inline constexpr std::size_t OptionCount = std::size_t(TOption::RegionHot) + 1;
 
+// One row of the option table: everything the main window's action, the settings file and the
+// display options know of one checkable option.
+struct TOptionSpec {
+    TOption Option;
+    const char* Action; // the action's object name
+    const char* Caption; // UTF-8
+    const char* Hint; // UTF-8; the status bar text
+    int Group; // exclusive group number; 0 for none
+    bool Initial; // checked when the main window starts, before the settings are read
+    const char* IniKey; // key in [buttons]; nullptr when the file does not keep it
+    bool IniDefault; // the value of a missing key
+    int ReadOrder; // place in the file's read order
+    // Place in the write order; from LateWrite on the key goes after the [application] and
+    // [OpenGL] values, as the file has always had it.
+    int WriteOrder;
+};
+inline constexpr int LateWrite = 100;
+
+// The table, in TOption order.
+const std::array<TOptionSpec, OptionCount>& OptionTable();
+const TOptionSpec& OptionSpec(TOption option);
+
 // The exclusive group number of an option action; 0 when it has none.
 int OptionGroup(TOption option);
 
@@ -87,7 +109,7 @@ TOptionFollowUp ExecuteOption(TOption option, bool checked, TGalaxy& galaxy);
 
 // The process-wide configuration record.
 struct TCFG {
-    QString UpdateURL;       // base address of the version check; set by the update check
+    QString UpdateURL; // base address of the version check; set by the update check
     bool DialogFlag = false; // handed to the message dialog
 };
 TCFG& CFG();

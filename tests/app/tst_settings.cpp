@@ -2,6 +2,7 @@
 #include "model/uGalaxy.h"
 #include "qormap_version.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,9 +17,10 @@ TSettings Loaded(const QByteArray& text)
 
 QString OptionName(TOption option)
 {
-    static const char* names[] = { "DrawJumps", "DrawConstBox", "ShowNames", "SmartNames", "NoNames", "SysClrRegion",
-        "SysClrSec", "JmpClrType", "JmpClrSec", "RouteZoom", "RouteNames", "CursorPan", "CursorZoom", "PreferEqual",
-        "PreferHigh", "PreferLow", "HotTrack", "ShowCharacters", "MyStation", "RegionHot" };
+    static const char* names[]
+        = { "DrawJumps", "DrawConstBox", "ShowNames", "SmartNames", "NoNames", "SysClrRegion", "SysClrSec",
+              "JmpClrType", "JmpClrSec", "RouteZoom", "RouteNames", "CursorPan", "CursorZoom", "PreferEqual",
+              "PreferHigh", "PreferLow", "HotTrack", "ShowCharacters", "MyStation", "RegionHot" };
     static_assert(std::size(names) == OptionCount);
     return QLatin1String(names[std::size_t(option)]);
 }
@@ -66,6 +68,7 @@ class TestSettings : public QObject {
     Q_OBJECT
 
 private slots:
+    void optionTableIsWhole();
     void defaultsWhenFileMissing();
     void exclusiveGroups_data();
     void exclusiveGroups();
@@ -116,34 +119,40 @@ void TestSettings::exclusiveGroups_data()
     // Only options of groups are listed in checkedOfGroups.
     QTest::newRow("both names on: the later key wins")
         << QByteArray("ShowNames=1\nSmartNames=1\n")
-        << QStringList({ "SmartNames", "SysClrRegion", "JmpClrType", "CursorPan", "PreferEqual" }) << false << true
-        << 2 << false;
+        << QStringList({ "SmartNames", "SysClrRegion", "JmpClrType", "CursorPan", "PreferEqual" }) << false
+        << true << 2 << false;
     QTest::newRow("both names off: no names")
         << QByteArray("ShowNames=0\nSmartNames=0\n")
-        << QStringList({ "SysClrRegion", "JmpClrType", "CursorPan", "PreferEqual" }) << false << false << 2 << false;
+        << QStringList({ "SysClrRegion", "JmpClrType", "CursorPan", "PreferEqual" }) << false << false << 2
+        << false;
     QTest::newRow("always names") << QByteArray("ShowNames=1\nSmartNames=0\n")
-                                  << QStringList({ "ShowNames", "SysClrRegion", "JmpClrType", "CursorPan", "PreferEqual" })
+                                  << QStringList({ "ShowNames", "SysClrRegion", "JmpClrType", "CursorPan",
+                                         "PreferEqual" })
                                   << true << true << 2 << false;
     QTest::newRow("low security") << QByteArray("PreferEqual=0\nPreferHigh=0\nPreferLow=1\n")
-                                  << QStringList({ "SmartNames", "SysClrRegion", "JmpClrType", "CursorPan", "PreferLow" })
+                                  << QStringList({ "SmartNames", "SysClrRegion", "JmpClrType", "CursorPan",
+                                         "PreferLow" })
                                   << false << true << 1 << false;
     QTest::newRow("no preference leaves the shortest route")
         << QByteArray("PreferEqual=0\nPreferHigh=0\nPreferLow=0\n")
-        << QStringList({ "SmartNames", "SysClrRegion", "JmpClrType", "CursorPan" }) << false << true << 2 << false;
-    QTest::newRow("high after equal wins") << QByteArray("PreferEqual=1\nPreferHigh=1\n")
-                                           << QStringList({ "SmartNames", "SysClrRegion", "JmpClrType", "CursorPan", "PreferHigh" })
-                                           << false << true << 0 << false;
+        << QStringList({ "SmartNames", "SysClrRegion", "JmpClrType", "CursorPan" }) << false << true << 2
+        << false;
+    QTest::newRow("high after equal wins")
+        << QByteArray("PreferEqual=1\nPreferHigh=1\n")
+        << QStringList({ "SmartNames", "SysClrRegion", "JmpClrType", "CursorPan", "PreferHigh" }) << false
+        << true << 0 << false;
     QTest::newRow("missing equal read as 1 then high and low")
         << QByteArray("PreferHigh=1\nPreferLow=1\n")
-        << QStringList({ "SmartNames", "SysClrRegion", "JmpClrType", "CursorPan", "PreferLow" }) << false << true << 1
-        << false;
+        << QStringList({ "SmartNames", "SysClrRegion", "JmpClrType", "CursorPan", "PreferLow" }) << false
+        << true << 1 << false;
     QTest::newRow("pan off: zoom rectangle")
-        << QByteArray("CursorPan=0\n") << QStringList({ "SmartNames", "SysClrRegion", "JmpClrType", "PreferEqual" })
-        << false << true << 2 << true;
+        << QByteArray("CursorPan=0\n")
+        << QStringList({ "SmartNames", "SysClrRegion", "JmpClrType", "PreferEqual" }) << false << true << 2
+        << true;
     QTest::newRow("colour pairs take the opposite")
         << QByteArray("SysClrRegion=0\nJmpClrType=0\n")
-        << QStringList({ "SmartNames", "SysClrSec", "JmpClrSec", "CursorPan", "PreferEqual" }) << false << true << 2
-        << false;
+        << QStringList({ "SmartNames", "SysClrSec", "JmpClrSec", "CursorPan", "PreferEqual" }) << false
+        << true << 2 << false;
 }
 
 void TestSettings::exclusiveGroups()
@@ -206,7 +215,8 @@ void TestSettings::booleans_data()
     QTest::newRow("one and zero") << QByteArray("DrawJumps=1\nHotTrack=0\n") << true << false;
     QTest::newRow("any non-zero is true") << QByteArray("DrawJumps=2\nHotTrack=-1\n") << true << true;
     QTest::newRow("hexadecimal") << QByteArray("DrawJumps=0x1\nHotTrack=0x0\n") << true << false;
-    QTest::newRow("unreadable gives the default") << QByteArray("DrawJumps=yes\nHotTrack=false\n") << false << true;
+    QTest::newRow("unreadable gives the default")
+        << QByteArray("DrawJumps=yes\nHotTrack=false\n") << false << true;
 }
 
 void TestSettings::booleans()
@@ -219,8 +229,9 @@ void TestSettings::booleans()
 
 void TestSettings::namesIgnoreCaseAndLineEnds()
 {
-    const TIniFile ini = TIniFile::FromText("\xEF\xBB\xBF[FILESCAN]\r\n  LIMITDAYS = 0x10 \r\n[Debug]\ndebug=1\n"
-                                            "[OpenGL]\nAntiAliasing=\"4x\"\n[buttons]\nDrawJumps");
+    const TIniFile ini
+        = TIniFile::FromText("\xEF\xBB\xBF[FILESCAN]\r\n  LIMITDAYS = 0x10 \r\n[Debug]\ndebug=1\n"
+                             "[OpenGL]\nAntiAliasing=\"4x\"\n[buttons]\nDrawJumps");
     TSettings settings;
     LoadSettings(ini, settings);
     QCOMPARE(settings.DayLimit, 16);
@@ -436,6 +447,35 @@ void TestSettings::versionAndCaption()
     QCOMPARE(MainCaption(QString()), QStringLiteral("QOR MAP v"));
     QCOMPARE(CFG().DialogFlag, false);
     QVERIFY(CFG().UpdateURL.isEmpty());
+}
+
+// The table every action and setting derives from: in option order, one action and at most one
+// key each, every stored key read back from a file that flips it.
+void TestSettings::optionTableIsWhole()
+{
+    QSet<QString> actions, keys;
+    for (std::size_t i = 0; i < OptionCount; ++i) {
+        const TOptionSpec& spec = OptionTable()[i];
+        QCOMPARE(std::size_t(spec.Option), i);
+        QVERIFY(!actions.contains(spec.Action));
+        actions << spec.Action;
+        if (!spec.IniKey)
+            continue;
+        QVERIFY(!keys.contains(spec.IniKey));
+        keys << spec.IniKey;
+        TIniFile ini;
+        // Within a group the last key read as true wins: the others of the group are off.
+        for (const TOptionSpec& other : OptionTable())
+            if (other.IniKey && spec.Group != 0 && other.Group == spec.Group)
+                ini.WriteBool("buttons", other.IniKey, false);
+        ini.WriteBool("buttons", spec.IniKey, !spec.IniDefault);
+        TSettings settings;
+        ::LoadSettings(ini, settings);
+        QCOMPARE(settings.Options.Checked(spec.Option), !spec.IniDefault);
+        TIniFile written;
+        ::SaveSettings(written, settings);
+        QCOMPARE(written.ReadBool("buttons", spec.IniKey, spec.IniDefault), !spec.IniDefault);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

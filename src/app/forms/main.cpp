@@ -229,29 +229,41 @@ bool TMainForm::EnableAction(const QString& name, bool enabled)
 
 void TMainForm::CreateActions()
 {
+    // The checkable options come from the option table, with their groups and first states.
+    for (const TOptionSpec& spec : OptionTable()) {
+        QAction* action = NewAction(
+            spec.Action, QString::fromUtf8(spec.Caption), QString::fromUtf8(spec.Hint), spec.Group, true);
+        action->setChecked(spec.Initial);
+        m_options[std::size_t(spec.Option)] = action;
+        connect(action, &QAction::triggered, this, [this, option = spec.Option] { OptionExecute(option); });
+    }
+    const auto option = [this](TOption o) { return m_options[std::size_t(o)]; };
+    acDrawJumps = option(TOption::DrawJumps);
+    acDrawConstBox = option(TOption::DrawConstBox);
+    acShowNames = option(TOption::ShowNames);
+    acSmartNames = option(TOption::SmartNames);
+    acNoNames = option(TOption::NoNames);
+    acSysClrRegion = option(TOption::SysClrRegion);
+    acSysClrSec = option(TOption::SysClrSec);
+    acJmpClrType = option(TOption::JmpClrType);
+    acJmpClrSec = option(TOption::JmpClrSec);
+    acRouteZoom = option(TOption::RouteZoom);
+    acRouteNames = option(TOption::RouteNames);
+    acCursorPan = option(TOption::CursorPan);
+    acCursorZoom = option(TOption::CursorZoom);
+    acPreferEqual = option(TOption::PreferEqual);
+    acPreferHigh = option(TOption::PreferHigh);
+    acPreferLow = option(TOption::PreferLow);
+    acHotTrack = option(TOption::HotTrack);
+    acShowCharacters = option(TOption::ShowCharacters);
+    acMyStation = option(TOption::MyStation);
+    acRegionHot = option(TOption::RegionHot);
+
     const bool check = true;
-    acDrawJumps = NewAction("acDrawJumps", "显示跳跃", "在星图上显示所有跳跃", 0, check);
-    acDrawConstBox = NewAction("acDrawConstBox", "显示星座范围", "以方框表示星座范围", 0, check);
-    acShowNames = NewAction("acShowNames", "始终显示名称", "始终显示星系名称", 1);
-    acSmartNames = NewAction("acSmartNames", "智能显示名称", "智能显示星系名称", 1);
-    acNoNames = NewAction("acNoNames", "隐藏名称", "不显示星系名称", 1);
-    acSysClrRegion = NewAction("acSysClrRegion", "星域颜色标识星系", "使用星域的颜色来标识星系", 2);
-    acSysClrSec = NewAction("acSysClrSec", "安全等级标识星系颜色", "使用安全等级颜色来标识星系", 2);
-    acJmpClrType = NewAction("acJmpClrType", "跳跃类型颜色来标识跳跃", "使用跳跃类型的颜色来标识跳跃", 3);
-    acJmpClrSec = NewAction("acJmpClrSec", "安全等级颜色来标识跳跃", "使用安全等级颜色来标识跳跃", 3);
-    acRouteZoom = NewAction("acRouteZoom", "显示全部航线", "自动缩放到全部航线", 0, check);
-    acRouteNames = NewAction("acRouteNames", "显示航标", "始终显示全部航标", 0, check);
-    acCursorPan = NewAction("acCursorPan", "平移星图", "使用平移鼠标", 4);
-    acCursorZoom = NewAction("acCursorZoom", "选择缩放", "使用选择缩放矩形鼠标", 4);
     acZoom100 = NewAction("acZoom100", "重置星图", "重置星图为100%");
-    acPreferEqual = NewAction("acPreferEqual", "最短航线", "最短航线", 6);
-    acPreferHigh = NewAction("acPreferHigh", "高安全等级航线", "高安全等级航线", 6);
-    acPreferLow = NewAction("acPreferLow", "低安全等级航线", "低安全等级航线", 6);
-    acHotTrack = NewAction("acHotTrack", "星系选择标识", "圆形标识被选择的星系", 0, check);
     acSearchSystem = NewAction("acSearchSystem", "星系", {});
     acSearchAgent = NewAction("acSearchAgent", "代理人", {});
     acSearchStation = NewAction("acSearchStation", "空间站", {});
-    acShowCharacters = NewAction("acShowCharacters", "显示人物位置", "显示人物位置", 0, check);
     acQORpath = NewAction("acQORpath", "配置QOR客户端", {});
     acZoomIN = NewAction("acZoomIN", "放大", "放大星图");
     acZoomOUT = NewAction("acZoomOUT", "缩小", "缩小星图");
@@ -264,18 +276,13 @@ void TMainForm::CreateActions()
     acWindowMDI = NewAction("acWindowMDI", "多文档界面风格", {}, 34);
     acSupportUs = NewAction("acSupportUs", "支持我们！", {});
     acShowRegions = NewAction("acShowRegions", "显示 / 隐藏星域", {});
-    acMyStation = NewAction("acMyStation", "我的空间站", "显示我的空间站信息", 0, check);
     acGroupsSystem = NewAction("acGroupsSystem", "管理星系分组", {});
     acGroupsOffice = NewAction("acGroupsOffice", "管理空间站分组", {});
     acSystemColors = NewAction("acSystemColors", "星图颜色", "改变星图颜色");
     acCheckUpdate = NewAction("acCheckUpdate", "检查版本更新", {});
     acRegion3D = NewAction("acRegion3D", "立体星图", {});
     acRegionCentral = NewAction("acRegionCentral", "星域中央星系", {});
-    acRegionHot = NewAction("acRegionHot", "星域选择标识", {}, 0, check);
 
-    for (QAction* a : { acDrawJumps, acSmartNames, acSysClrRegion, acJmpClrType, acRouteZoom, acRouteNames,
-             acCursorPan, acPreferEqual, acHotTrack, acShowCharacters, acRegionHot })
-        a->setChecked(true);
     // Enabled once the loaders have read what they need.
     for (QAction* a : { acSearchSystem, acSearchAgent, acSearchStation, acCIRS, acRegion3D, acRegionCentral })
         a->setEnabled(false);
@@ -284,22 +291,6 @@ void TMainForm::CreateActions()
     for (const auto& [action, key] : keys) {
         action->setShortcut(QKeySequence(key));
         action->setShortcutContext(Qt::ApplicationShortcut);
-    }
-
-    const std::pair<TOption, QAction*> options[]
-        = { { TOption::DrawJumps, acDrawJumps }, { TOption::DrawConstBox, acDrawConstBox },
-              { TOption::ShowNames, acShowNames }, { TOption::SmartNames, acSmartNames },
-              { TOption::NoNames, acNoNames }, { TOption::SysClrRegion, acSysClrRegion },
-              { TOption::SysClrSec, acSysClrSec }, { TOption::JmpClrType, acJmpClrType },
-              { TOption::JmpClrSec, acJmpClrSec }, { TOption::RouteZoom, acRouteZoom },
-              { TOption::RouteNames, acRouteNames }, { TOption::CursorPan, acCursorPan },
-              { TOption::CursorZoom, acCursorZoom }, { TOption::PreferEqual, acPreferEqual },
-              { TOption::PreferHigh, acPreferHigh }, { TOption::PreferLow, acPreferLow },
-              { TOption::HotTrack, acHotTrack }, { TOption::ShowCharacters, acShowCharacters },
-              { TOption::MyStation, acMyStation }, { TOption::RegionHot, acRegionHot } };
-    for (const auto& [option, action] : options) {
-        m_options[std::size_t(option)] = action;
-        connect(action, &QAction::triggered, this, [this, option = option] { OptionExecute(option); });
     }
 
     const std::pair<QAction*, void (TMainForm::*)()> handlers[] = {
