@@ -1,11 +1,11 @@
 // Drawing the 2D map: one full frame of the default generated universe at 1024 x 1024, measured
 // against a bare QPainter loop that draws the same dots and lines in one batch each.
+#include "base/uDatabase.h"
+#include "mapview/uColors.h"
 #include "mapview/uMapDraw.h"
 #include "mapview/uMapOverlays.h"
 #include "mapview/uMapSurface.h"
 #include "mapview/uMapView.h"
-#include "base/uDatabase.h"
-#include "mapview/uColors.h"
 #include "model/uGalaxy.h"
 
 #include <QGuiApplication>
@@ -73,11 +73,11 @@ public:
     void ShowAll()
     {
         TGalaxy& g = *m_galaxy;
-        g.DrawJumps = true;
-        g.FullDetail = true;
-        g.SmartNames = false;
-        g.AlwaysNames = false;
-        g.JumpColourMode = 1;
+        g.Display.DrawJumps = true;
+        g.ViewState.FullDetail = true;
+        g.Display.SmartNames = false;
+        g.Display.AlwaysNames = false;
+        g.Display.JumpColourMode = 1;
         ShowAllSystems(g);
     }
 
@@ -143,10 +143,10 @@ void BM_DragFrame(benchmark::State& state)
     TUniverse& u = Universe();
     u.ShowAll();
     TGalaxy& g = u.Galaxy();
-    g.FullDetail = false;
+    g.ViewState.FullDetail = false;
     for (auto _ : state)
         Redraw(g);
-    g.FullDetail = true;
+    g.ViewState.FullDetail = true;
 }
 
 // Zoomed to one region with every system named.
@@ -155,16 +155,16 @@ void BM_RegionWithNames(benchmark::State& state)
     TUniverse& u = Universe();
     u.ShowAll();
     TGalaxy& g = u.Galaxy();
-    g.AlwaysNames = true;
+    g.Display.AlwaysNames = true;
     ZoomToRegion(g, g.Regions[g.Regions.Count() / 2]);
     int named = 0;
     for (const auto& e : g.Systems)
         named += IsVisible(*e.Object) ? 1 : 0;
     for (auto _ : state)
         Redraw(g);
-    state.counters["zoom_percent"] = g.ZoomPercent;
+    state.counters["zoom_percent"] = g.ViewState.ZoomPercent;
     state.counters["visible"] = named;
-    g.AlwaysNames = false;
+    g.Display.AlwaysNames = false;
 }
 
 BENCHMARK(BM_FullFrame)->Unit(benchmark::kMicrosecond);

@@ -131,15 +131,15 @@ void SaveSettings(TIniFile& ini, const TSettings& settings)
 
 void ApplyDisplayOptions(const TOptionStates& o, TGalaxy& galaxy)
 {
-    galaxy.DrawJumps = o.Checked(TOption::DrawJumps);
-    galaxy.HotTrack = o.Checked(TOption::HotTrack);
-    galaxy.ShowCharacters = o.Checked(TOption::ShowCharacters);
-    galaxy.DrawConstBoxes = o.Checked(TOption::DrawConstBox);
-    galaxy.ShowMyStations = o.Checked(TOption::MyStation);
-    galaxy.RouteZoom = o.Checked(TOption::RouteZoom);
-    galaxy.RouteNames = o.Checked(TOption::RouteNames);
-    galaxy.RegionHotTrack = o.Checked(TOption::RegionHot);
-    galaxy.SystemColourMode = o.Checked(TOption::SysClrRegion) ? 0 : 2;
+    galaxy.Display.DrawJumps = o.Checked(TOption::DrawJumps);
+    galaxy.Display.HotTrack = o.Checked(TOption::HotTrack);
+    galaxy.Display.ShowCharacters = o.Checked(TOption::ShowCharacters);
+    galaxy.Display.DrawConstBoxes = o.Checked(TOption::DrawConstBox);
+    galaxy.Display.ShowMyStations = o.Checked(TOption::MyStation);
+    galaxy.Display.RouteZoom = o.Checked(TOption::RouteZoom);
+    galaxy.Display.RouteNames = o.Checked(TOption::RouteNames);
+    galaxy.Display.RegionHotTrack = o.Checked(TOption::RegionHot);
+    galaxy.Display.SystemColourMode = o.Checked(TOption::SysClrRegion) ? 0 : 2;
     if (o.Checked(TOption::PreferEqual))
         galaxy.SecurityPreference = 2;
     else if (o.Checked(TOption::PreferHigh))
@@ -149,13 +149,13 @@ void ApplyDisplayOptions(const TOptionStates& o, TGalaxy& galaxy)
     else
         galaxy.SecurityPreference = 2;
     if (o.Checked(TOption::ShowNames)) {
-        galaxy.AlwaysNames = true;
+        galaxy.Display.AlwaysNames = true;
     } else {
-        galaxy.AlwaysNames = false;
-        galaxy.SmartNames = o.Checked(TOption::SmartNames);
+        galaxy.Display.AlwaysNames = false;
+        galaxy.Display.SmartNames = o.Checked(TOption::SmartNames);
     }
-    galaxy.ZoomRectMode = !o.Checked(TOption::CursorPan);
-    galaxy.JumpColourMode = o.Checked(TOption::JmpClrType) ? 1 : 2;
+    galaxy.ViewState.ZoomRectMode = !o.Checked(TOption::CursorPan);
+    galaxy.Display.JumpColourMode = o.Checked(TOption::JmpClrType) ? 1 : 2;
 }
 
 TOptionFollowUp ExecuteOption(TOption option, bool checked, TGalaxy& galaxy)
@@ -163,45 +163,45 @@ TOptionFollowUp ExecuteOption(TOption option, bool checked, TGalaxy& galaxy)
     using F = TOptionFollowUp;
     switch (option) {
     case TOption::DrawJumps:
-        galaxy.DrawJumps = checked;
+        galaxy.Display.DrawJumps = checked;
         return F::Redraw;
     case TOption::DrawConstBox:
-        galaxy.DrawConstBoxes = checked;
+        galaxy.Display.DrawConstBoxes = checked;
         return F::Redraw;
     case TOption::ShowNames:
-        galaxy.AlwaysNames = checked;
+        galaxy.Display.AlwaysNames = checked;
         return F::Redraw;
     case TOption::SmartNames:
-        galaxy.AlwaysNames = false;
-        galaxy.SmartNames = true;
+        galaxy.Display.AlwaysNames = false;
+        galaxy.Display.SmartNames = true;
         return F::Redraw;
     case TOption::NoNames:
-        galaxy.AlwaysNames = false;
-        galaxy.SmartNames = false;
+        galaxy.Display.AlwaysNames = false;
+        galaxy.Display.SmartNames = false;
         return F::Redraw;
     case TOption::SysClrRegion:
-        galaxy.SystemColourMode = 0;
+        galaxy.Display.SystemColourMode = 0;
         return F::Redraw;
     case TOption::SysClrSec:
-        galaxy.SystemColourMode = 2;
+        galaxy.Display.SystemColourMode = 2;
         return F::Redraw;
     case TOption::JmpClrType:
-        galaxy.JumpColourMode = 1;
+        galaxy.Display.JumpColourMode = 1;
         return F::Redraw;
     case TOption::JmpClrSec:
-        galaxy.JumpColourMode = 2;
+        galaxy.Display.JumpColourMode = 2;
         return F::Redraw;
     case TOption::RouteZoom:
-        galaxy.RouteZoom = checked;
+        galaxy.Display.RouteZoom = checked;
         return F::None;
     case TOption::RouteNames:
-        galaxy.RouteNames = checked;
+        galaxy.Display.RouteNames = checked;
         return F::Redraw;
     case TOption::CursorPan:
-        galaxy.ZoomRectMode = false;
+        galaxy.ViewState.ZoomRectMode = false;
         return F::None;
     case TOption::CursorZoom:
-        galaxy.ZoomRectMode = true;
+        galaxy.ViewState.ZoomRectMode = true;
         return F::None;
     case TOption::PreferEqual:
         galaxy.SecurityPreference = 2;
@@ -213,16 +213,16 @@ TOptionFollowUp ExecuteOption(TOption option, bool checked, TGalaxy& galaxy)
         galaxy.SecurityPreference = 1;
         return F::Recalculate;
     case TOption::HotTrack:
-        galaxy.HotTrack = checked;
+        galaxy.Display.HotTrack = checked;
         return F::None;
     case TOption::ShowCharacters:
-        galaxy.ShowCharacters = checked;
+        galaxy.Display.ShowCharacters = checked;
         return F::Redraw;
     case TOption::MyStation:
-        galaxy.ShowMyStations = checked;
+        galaxy.Display.ShowMyStations = checked;
         return F::Redraw;
     case TOption::RegionHot:
-        galaxy.RegionHotTrack = checked;
+        galaxy.Display.RegionHotTrack = checked;
         return F::None;
     }
     return F::None;

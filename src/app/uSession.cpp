@@ -202,7 +202,7 @@ void TSession::LoadPlan(const TRoute& route)
     m_rows.clear();
     BuildCurrentRoute(*m_galaxy, m_plan.Systems(), m_rows);
     emit RouteChanged();
-    if (m_galaxy->RouteZoom)
+    if (m_galaxy->Display.RouteZoom)
         ZoomToRoute();
     else
         Redraw();
@@ -242,7 +242,7 @@ void TSession::Recalculate(bool zoom)
     m_rows.clear();
     BuildCurrentRoute(*m_galaxy, m_plan.Systems(), m_rows);
     emit RouteChanged();
-    if (zoom && m_galaxy->RouteZoom)
+    if (zoom && m_galaxy->Display.RouteZoom)
         ZoomToRoute();
     else
         Redraw();

@@ -83,7 +83,7 @@ TMapFrame::TMapFrame(TGalaxy& galaxy, QPainter& painter, QSize size, TMapRendere
     , Painter(painter)
     , Renderer(renderer)
     , Colours(renderer.Colours)
-    , Projection(galaxy.View, size)
+    , Projection(galaxy.ViewState.View, size)
     , m_font(MapFont())
     , m_metrics(m_font)
 {
@@ -261,21 +261,21 @@ void DrawFrame(TGalaxy& galaxy, QPainter& painter, QSize size, TMapRenderer& ren
     TMapFrame frame(galaxy, painter, size, renderer);
     ClearSurface(frame);
     // Until the first view is set (while loading) the map shows only its background.
-    if (double(galaxy.View.Right) - galaxy.View.Left <= 0)
+    if (double(galaxy.ViewState.View.Right) - galaxy.ViewState.View.Left <= 0)
         return;
     UpdateZoomPercent(galaxy);
     frame.PrepareSystems();
-    if (galaxy.ShowMyStations)
+    if (galaxy.Display.ShowMyStations)
         DrawMyStations(frame);
-    if (galaxy.JumpsReady && galaxy.DrawJumps && galaxy.FullDetail)
+    if (galaxy.JumpsReady && galaxy.Display.DrawJumps && galaxy.ViewState.FullDetail)
         DrawJumpLinks(frame);
     DrawSystems(frame);
-    if (galaxy.DrawConstBoxes)
+    if (galaxy.Display.DrawConstBoxes)
         DrawConstellationBoxes(frame);
     DrawRegionOutlines(frame);
     DrawRoute(frame);
     DrawZoomRect(frame);
-    if (galaxy.ShowCharacters)
+    if (galaxy.Display.ShowCharacters)
         DrawCharacters(frame);
     if (galaxy.Unreachable)
         DrawUnreachable(frame);
@@ -301,8 +301,8 @@ void DrawSystems(TMapFrame& frame)
     for (const TMapRenderer::TSystemInfo& s : frame.Renderer.Systems) {
         if (!s.Region || !s.Region->Visible)
             continue;
-        const TColor c = g.SystemColourMode == 0 ? s.Region->Colour : s.SecurityColour;
-        DrawSystemAt(frame, *s.System, s.Visible, s.Point, c, false, g.AlwaysNames, c, c);
+        const TColor c = g.Display.SystemColourMode == 0 ? s.Region->Colour : s.SecurityColour;
+        DrawSystemAt(frame, *s.System, s.Visible, s.Point, c, false, g.Display.AlwaysNames, c, c);
     }
 }
 
@@ -323,15 +323,15 @@ void DrawSystemAt(TMapFrame& frame, const TSystem& system, bool visible, QPoint 
     TGalaxy& g = frame.Galaxy;
     const TMapColours& colours = frame.Colours;
     TColor myStation = 0;
-    const bool hasMyStation = g.ShowMyStations && system.MyStationColour(myStation);
+    const bool hasMyStation = g.Display.ShowMyStations && system.MyStationColour(myStation);
     if (!visible && !hasMyStation)
         return;
 
     const int sx = p.x(), sy = p.y();
-    const bool hot = g.HotTrack && g.HotSystem == &system;
-    g.DotSize = DotSizeFor(g.ZoomPercent);
+    const bool hot = g.Display.HotTrack && g.HotSystem == &system;
+    g.ViewState.DotSize = DotSizeFor(g.ViewState.ZoomPercent);
     int r = 1;
-    if (g.DotSize < 2) {
+    if (g.ViewState.DotSize < 2) {
         frame.Pixel(p, colour);
         if (hot)
             for (int dy = -1; dy <= 1; ++dy)
@@ -339,7 +339,7 @@ void DrawSystemAt(TMapFrame& frame, const TSystem& system, bool visible, QPoint 
                     if (dx != 0 || dy != 0)
                         frame.Pixel(QPoint(sx + dx, sy + dy), colours.MouseOver);
     } else {
-        r = DotRadius(g.DotSize);
+        r = DotRadius(g.ViewState.DotSize);
         if (hot) {
             // The dot drawn next covers the middle and leaves a ring.
             frame.SetPen(colours.MouseOver, 2);
@@ -373,7 +373,7 @@ void DrawSystemAt(TMapFrame& frame, const TSystem& system, bool visible, QPoint 
         frame.SetBrush(colours.Galaxy);
     }
 
-    if (showName || (g.SmartNames && g.DotSize / 2.0 > 1.5)) {
+    if (showName || (g.Display.SmartNames && g.ViewState.DotSize / 2.0 > 1.5)) {
         frame.ClearBrush();
         frame.SetFont(isRoute ? std::max(7, 2 * r) : 2 * r);
         frame.TextOut(sx + r, sy + r, system.Name, textColour);
@@ -413,7 +413,7 @@ void DrawJumpLinks(TMapFrame& frame)
 {
     const TGalaxy& g = frame.Galaxy;
     TMapRenderer& R = frame.Renderer;
-    const bool byKind = g.JumpColourMode == 1;
+    const bool byKind = g.Display.JumpColourMode == 1;
     for (auto& lines : R.KindLines)
         lines.clear();
     for (auto& batch : R.SecurityLines)

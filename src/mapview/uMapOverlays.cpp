@@ -21,8 +21,7 @@ QString NameOr(const QString* name)
 void DrawMyStations(TMapFrame& frame)
 {
     TGalaxy& g = frame.Galaxy;
-    g.DotSize = DotSizeFor(g.ZoomPercent);
-    const int r = DotRadius(g.DotSize);
+    const int r = DotRadius(DotSizeFor(g.ViewState.ZoomPercent));
     const int e = std::max(10, 2 * r);
     for (const auto& entry : g.Systems) {
         TColor c = 0;
@@ -41,7 +40,7 @@ void DrawRegionOutlines(TMapFrame& frame)
     const TMapProjection& p = frame.Projection;
     for (const auto& entry : g.Regions) {
         const TRegion& region = *entry.Object;
-        if (!region.Outlined && !(g.RegionHotTrack && g.HotRegion == &region))
+        if (!region.Outlined && !(g.Display.RegionHotTrack && g.HotRegion == &region))
             continue;
         const TIntRect b = RegionBounds(region);
         const int right = p.ScreenX(b.Right);
@@ -71,11 +70,11 @@ void DrawRoute(TMapFrame& frame)
         sum += s.Security;
         if (i > 0) {
             const TSystem& t = *g.RouteList[i - 1];
-            frame.SetPen(g.JumpColourMode == 1 ? c.Route : t.SecurityColour);
+            frame.SetPen(g.Display.JumpColourMode == 1 ? c.Route : t.SecurityColour);
             frame.Line(frame.Point(s), frame.Point(t));
         }
         const TColor inner = i == n - 1 ? PureGreen : i == 0 ? PureRed : c.RouteName;
-        DrawSystem(frame, s, c.Route, true, g.RouteNames, inner, c.RouteName);
+        DrawSystem(frame, s, c.Route, true, g.Display.RouteNames, inner, c.RouteName);
     }
 
     frame.ClearBrush();
@@ -93,12 +92,12 @@ void DrawRoute(TMapFrame& frame)
         line(3, QStringLiteral("最低安全"), FormatDecimal(lowest, 1));
         line(2, QStringLiteral("平均安全"), FormatDecimal(sum / n, 3));
     }
-    line(1, QStringLiteral("比例"), ScaleText(g.ZoomPercent));
+    line(1, QStringLiteral("比例"), ScaleText(g.ViewState.ZoomPercent));
 }
 
 void DrawZoomRect(TMapFrame& frame)
 {
-    const TIntRect& z = frame.Galaxy.ZoomRect;
+    const TIntRect& z = frame.Galaxy.ViewState.ZoomRect;
     if (z.Left == MaxInt)
         return;
     frame.ClearBrush();
@@ -114,7 +113,7 @@ void DrawCharacters(TMapFrame& frame)
     const TMapColours& c = frame.Colours;
     QHash<QString, int>& counts = frame.Renderer.CharacterCounts;
     counts.clear();
-    const int r = DotRadius(g.DotSize);
+    const int r = DotRadius(g.ViewState.DotSize);
     const int q = RoundToInt((r + 4) / 2.0);
     for (const auto& entry : g.Characters) {
         const TCharacterLocation& character = *entry.Object;
@@ -154,7 +153,7 @@ void DrawUnreachable(TMapFrame& frame)
 TSystem* SystemAt(const TGalaxy& galaxy, int x, int y)
 {
     const TMapProjection p = Projection(galaxy);
-    const qint64 reach = galaxy.DotSize / 2 + 2;
+    const qint64 reach = galaxy.ViewState.DotSize / 2 + 2;
     for (const auto& e : galaxy.Systems) {
         TSystem* s = e.Object;
         if (!IsVisible(*s, p))
@@ -200,7 +199,7 @@ bool HoverAt(TGalaxy& galaxy, int x, int y)
         const bool changed = galaxy.HotSystem != s;
         galaxy.HotSystem = s;
         // Resting on the same system needs no new frame.
-        if (galaxy.HotTrack && changed) {
+        if (galaxy.Display.HotTrack && changed) {
             Redraw(galaxy);
             return true;
         }
@@ -210,7 +209,7 @@ bool HoverAt(TGalaxy& galaxy, int x, int y)
         surface->ShowStatus(QString());
         surface->SetHint(QString(), false);
     }
-    if (galaxy.HotTrack && galaxy.HotSystem) {
+    if (galaxy.Display.HotTrack && galaxy.HotSystem) {
         galaxy.HotSystem = nullptr;
         Redraw(galaxy);
         return true;

@@ -49,7 +49,7 @@ QSize SurfaceSize(const TGalaxy& galaxy)
 
 TMapProjection Projection(const TGalaxy& galaxy)
 {
-    return TMapProjection(galaxy.View, SurfaceSize(galaxy));
+    return TMapProjection(galaxy.ViewState.View, SurfaceSize(galaxy));
 }
 
 bool IsVisible(const TSystem& system, const TMapProjection& projection)
@@ -82,8 +82,8 @@ qint32 ZoomPercentOf(const TIntRect& view, const TIntRect& mapBounds)
 
 void UpdateZoomPercent(TGalaxy& galaxy)
 {
-    galaxy.ZoomPercent = ZoomPercentOf(galaxy.View, galaxy.MapBounds);
-    galaxy.DotSize = DotSizeFor(galaxy.ZoomPercent);
+    galaxy.ViewState.ZoomPercent = ZoomPercentOf(galaxy.ViewState.View, galaxy.MapBounds);
+    galaxy.ViewState.DotSize = DotSizeFor(galaxy.ViewState.ZoomPercent);
 }
 
 QString ScaleText(qint32 zoomPercent)
@@ -134,8 +134,8 @@ TIntRect RouteBounds(const TGalaxy& galaxy)
 
 void ZoomToRect(TGalaxy& galaxy, TIntRect rect, double margin)
 {
-    const bool hadZoomRect = galaxy.ZoomRect.Left != MaxInt;
-    galaxy.ZoomRect = TIntRect { MaxInt, 0, 0, 0 };
+    const bool hadZoomRect = galaxy.ViewState.ZoomRect.Left != MaxInt;
+    galaxy.ViewState.ZoomRect = TIntRect { MaxInt, 0, 0, 0 };
     if (rect.Left > rect.Right)
         std::swap(rect.Left, rect.Right);
     if (rect.Top > rect.Bottom)
@@ -164,7 +164,7 @@ void ZoomToRect(TGalaxy& galaxy, TIntRect rect, double margin)
         rect.Left = RoundToInt(cx - h2 / 2);
         rect.Right = RoundToInt(cx + h2 / 2);
     }
-    galaxy.View = rect;
+    galaxy.ViewState.View = rect;
     Redraw(galaxy);
 }
 
@@ -173,7 +173,7 @@ void ZoomAt(TGalaxy& galaxy, qint32 mx, qint32 my, double factor)
     // A factor of 0 or less would empty or mirror the view.
     if (!(factor > 0) || !std::isfinite(factor))
         return;
-    TIntRect& v = galaxy.View;
+    TIntRect& v = galaxy.ViewState.View;
     const double width = double(v.Right) - v.Left;
     const double height = double(v.Bottom) - v.Top;
     const double fx = width != 0 ? (mx - double(v.Left)) / width : 0.5;
@@ -196,7 +196,7 @@ void ZoomAt(TGalaxy& galaxy, qint32 mx, qint32 my, double factor)
 
 void Pan(TGalaxy& galaxy, qint32 dx, qint32 dy)
 {
-    TIntRect& v = galaxy.View;
+    TIntRect& v = galaxy.ViewState.View;
     v.Left = RoundToInt(double(v.Left) + dx);
     v.Right = RoundToInt(double(v.Right) + dx);
     v.Top = RoundToInt(double(v.Top) + dy);
@@ -208,7 +208,7 @@ void CentreOn(TGalaxy& galaxy, const TSystem* system)
 {
     if (!system)
         return;
-    TIntRect& v = galaxy.View;
+    TIntRect& v = galaxy.ViewState.View;
     const double w = double(v.Right) - v.Left;
     const double h = double(v.Bottom) - v.Top;
     v.Left = RoundToInt(system->MapX - w / 2);
@@ -222,7 +222,7 @@ void ShowSystem(TGalaxy& galaxy, const TSystem* system)
 {
     if (!system)
         return;
-    galaxy.View = TIntRect { 1, 1, ShowSystemSize, ShowSystemSize };
+    galaxy.ViewState.View = TIntRect { 1, 1, ShowSystemSize, ShowSystemSize };
     CentreOn(galaxy, system);
 }
 
@@ -252,10 +252,10 @@ void ZoomAtCentre(TGalaxy& galaxy, double factor)
 void PanByPixels(TGalaxy& galaxy, int dx, int dy)
 {
     const TMapProjection p = Projection(galaxy);
-    const TIntRect& v = galaxy.View;
-    galaxy.FullDetail = false;
+    const TIntRect& v = galaxy.ViewState.View;
+    galaxy.ViewState.FullDetail = false;
     Pan(galaxy, RoundToInt(double(v.Left) - p.MapXAt(dx)), RoundToInt(double(v.Top) - p.MapYAt(dy)));
-    galaxy.FullDetail = true;
+    galaxy.ViewState.FullDetail = true;
 }
 
 void ZoomToSurfaceRect(TGalaxy& galaxy, const TIntRect& pixels)
@@ -269,10 +269,10 @@ void ZoomToSurfaceRect(TGalaxy& galaxy, const TIntRect& pixels)
 
 bool ZoomInAllowed(const TGalaxy& galaxy)
 {
-    return galaxy.ZoomPercent > 2;
+    return galaxy.ViewState.ZoomPercent > 2;
 }
 
 bool ZoomOutAllowed(const TGalaxy& galaxy)
 {
-    return 100.0 / std::max(galaxy.ZoomPercent / 110.0, 1.0) > 25;
+    return 100.0 / std::max(galaxy.ViewState.ZoomPercent / 110.0, 1.0) > 25;
 }

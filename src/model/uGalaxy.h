@@ -65,7 +65,10 @@ struct TBitmap {
         Pixels.assign(std::size_t(width) * std::size_t(height), 0);
     }
     TColor Pixel(int x, int y) const { return Pixels[std::size_t(y) * std::size_t(Width) + std::size_t(x)]; }
-    void SetPixel(int x, int y, TColor colour) { Pixels[std::size_t(y) * std::size_t(Width) + std::size_t(x)] = colour; }
+    void SetPixel(int x, int y, TColor colour)
+    {
+        Pixels[std::size_t(y) * std::size_t(Width) + std::size_t(x)] = colour;
+    }
 };
 
 // Raised for broken map data and failed lookups that must not pass silently.
@@ -101,7 +104,10 @@ public:
 
 class TSystem {
 public:
-    explicit TSystem(TGalaxy* galaxy) : Galaxy(galaxy) { }
+    explicit TSystem(TGalaxy* galaxy)
+        : Galaxy(galaxy)
+    {
+    }
 
     QString Name;
     qint32 ID = 0;
@@ -232,7 +238,10 @@ public:
 
 class TStation {
 public:
-    explicit TStation(TGalaxy* galaxy) : Galaxy(galaxy) { }
+    explicit TStation(TGalaxy* galaxy)
+        : Galaxy(galaxy)
+    {
+    }
 
     QString Name;
     qint32 ID = 0;
@@ -277,7 +286,11 @@ public:
 class TRouteSystem {
 public:
     TRouteSystem() = default;
-    TRouteSystem(TSystem* system, quint8 routeType) : System(system), RouteType(routeType) { }
+    TRouteSystem(TSystem* system, quint8 routeType)
+        : System(system)
+        , RouteType(routeType)
+    {
+    }
 
     TSystem* System = nullptr;
     quint8 RouteType = 2; // 0 start, 1 end, 2 waypoint
@@ -298,7 +311,10 @@ public:
     qint32 ID = -1;
     qint32 EntityID = 0;
 
-    void Add(const QString& text, std::shared_ptr<TRouteSystem> entry) { Systems.push_back({ text, std::move(entry) }); }
+    void Add(const QString& text, std::shared_ptr<TRouteSystem> entry)
+    {
+        Systems.push_back({ text, std::move(entry) });
+    }
     void Add(TSystem* system, quint8 routeType, bool fixed = false);
     void Clear() { Systems.clear(); }
     void Assign(const TRoute& other);
@@ -306,10 +322,43 @@ public:
     TRouteSystem* Entry(int i) const { return Systems[std::size_t(i)].Entry.get(); }
 };
 
+// What the map view keeps of a galaxy's view: the map rectangle filling the surface, and what
+// each frame works out from it (zoom percentage and dot size) or draws besides (the zoom
+// rectangle). The model itself never reads it.
+struct TMapViewState {
+    TIntRect View; // map coordinates filling the surface
+    qint32 ZoomPercent = 100; // set by every frame
+    qint32 DotSize = 3; // set by every frame
+    bool FullDetail = true;
+    bool ZoomRectMode = false;
+    TIntRect ZoomRect { std::numeric_limits<qint32>::max(), 0, 0, 0 }; // surface pixels; Left == MaxInt: none
+};
+
+// The mouse over the map: where it is, where it was at the last move and where a button went down.
+struct TMapMouse {
+    QPoint MousePos, LastMouse, DownPoint;
+};
+
+// The display options the settings copy into a galaxy (ApplyDisplayOptions).
+struct TDisplayOptions {
+    quint8 SystemColourMode = 0;
+    quint8 JumpColourMode = 1;
+    bool AlwaysNames = false;
+    bool SmartNames = true;
+    bool DrawJumps = false;
+    bool DrawConstBoxes = false;
+    bool RouteNames = true;
+    bool RouteZoom = true;
+    bool HotTrack = false;
+    bool RegionHotTrack = false;
+    bool ShowCharacters = false;
+    bool ShowMyStations = false;
+};
+
 // Status and log sink of the load, so the model never reaches into windows.
 struct TLoadObserver {
     std::function<void(const QString&)> ShowStatus; // status panel 1, repainted at once
-    std::function<void(const QString&)> WriteLog;   // application log
+    std::function<void(const QString&)> WriteLog; // application log
     std::function<void(bool)> SetBusyCursor;
 };
 
@@ -352,7 +401,7 @@ public:
     TIntRect MapBounds { MaxInt, MaxInt, -MaxInt, -MaxInt }; // min/max MapX across, MapY down
 
     // Load state.
-    std::atomic<qint32> JumpCount { 0 };    // advanced by the jump loader
+    std::atomic<qint32> JumpCount { 0 }; // advanced by the jump loader
     bool JumpsReady = false;
     bool LoadComplete = false;
     std::atomic<bool> ShuttingDown { false }; // read by the loader threads
@@ -367,29 +416,11 @@ public:
     bool Unreachable = false;
     std::function<void(int)> OnOptimiseProgress;
 
-    // View state.
+    // The map view's state of this galaxy: its surface, view, mouse and display options.
     TMapSurface* Surface = nullptr;
-    TIntRect View; // map coordinates filling the surface
-    qint32 ZoomPercent = 100;
-    qint32 DotSize = 3;
-    bool FullDetail = true;
-    bool ZoomRectMode = false;
-    TIntRect ZoomRect { MaxInt, 0, 0, 0 }; // surface pixels; Left == MaxInt means none
-    QPoint MousePos, LastMouse, DownPoint;
-
-    // Display options.
-    quint8 SystemColourMode = 0;
-    quint8 JumpColourMode = 1;
-    bool AlwaysNames = false;
-    bool SmartNames = true;
-    bool DrawJumps = false;
-    bool DrawConstBoxes = false;
-    bool RouteNames = true;
-    bool RouteZoom = true;
-    bool HotTrack = false;
-    bool RegionHotTrack = false;
-    bool ShowCharacters = false;
-    bool ShowMyStations = false;
+    TMapViewState ViewState;
+    TMapMouse Mouse;
+    TDisplayOptions Display;
 
     // Interaction state.
     TSystem* SelectedSystem = nullptr;

@@ -626,12 +626,12 @@ void TestMainForm::settingsDriveTheStart()
     QVERIFY(!form.isMaximized()); // layout.cfg exists
     QCOMPARE(form.maximumHeight(), form.ToolBar->height() + 65);
     const TGalaxy& g = *form.Galaxy();
-    QVERIFY(g.DrawJumps);
-    QVERIFY(g.AlwaysNames);
-    QCOMPARE(int(g.SystemColourMode), 2);
+    QVERIFY(g.Display.DrawJumps);
+    QVERIFY(g.Display.AlwaysNames);
+    QCOMPARE(int(g.Display.SystemColourMode), 2);
     QCOMPARE(int(g.SecurityPreference), 1);
-    QVERIFY(g.ZoomRectMode);
-    QVERIFY(!g.RegionHotTrack);
+    QVERIFY(g.ViewState.ZoomRectMode);
+    QVERIFY(!g.Display.RegionHotTrack);
 
     form.close();
     const QByteArray written = ReadAll(vudoza);
@@ -652,22 +652,22 @@ void TestMainForm::optionHandlers()
     QVERIFY(form.LoadSequence());
     TGalaxy& g = *form.Galaxy();
     form.acSysClrSec->trigger();
-    QCOMPARE(int(g.SystemColourMode), 2);
+    QCOMPARE(int(g.Display.SystemColourMode), 2);
     form.acJmpClrSec->trigger();
-    QCOMPARE(int(g.JumpColourMode), 2);
+    QCOMPARE(int(g.Display.JumpColourMode), 2);
     form.acNoNames->trigger();
-    QVERIFY(!g.AlwaysNames && !g.SmartNames);
+    QVERIFY(!g.Display.AlwaysNames && !g.Display.SmartNames);
     form.acShowNames->trigger();
-    QVERIFY(g.AlwaysNames);
+    QVERIFY(g.Display.AlwaysNames);
     form.acPreferHigh->trigger();
     QCOMPARE(int(g.SecurityPreference), 0);
-    QVERIFY(!g.DrawJumps);
+    QVERIFY(!g.Display.DrawJumps);
     form.acDrawJumps->trigger();
-    QVERIFY(g.DrawJumps && form.acDrawJumps->isChecked());
+    QVERIFY(g.Display.DrawJumps && form.acDrawJumps->isChecked());
     form.acCursorZoom->trigger();
-    QVERIFY(g.ZoomRectMode);
+    QVERIFY(g.ViewState.ZoomRectMode);
     form.acRouteZoom->trigger();
-    QVERIFY(!g.RouteZoom);
+    QVERIFY(!g.Display.RouteZoom);
     form.close();
     const QByteArray written = ReadAll(home.file(QStringLiteral("vudoza.cfg")));
     for (const char* line : { "\r\nDrawJumps=1\r\n", "\r\nSysClrRegion=0\r\n", "\r\nPreferHigh=1\r\n",

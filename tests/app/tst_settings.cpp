@@ -167,16 +167,16 @@ void TestSettings::exclusiveGroups()
 
     TGalaxy galaxy(QString(), nullptr);
     // Start away from the expected values so that applying must set them.
-    galaxy.AlwaysNames = !alwaysNames;
-    galaxy.SmartNames = !smartNames;
-    galaxy.ZoomRectMode = !zoomRect;
+    galaxy.Display.AlwaysNames = !alwaysNames;
+    galaxy.Display.SmartNames = !smartNames;
+    galaxy.ViewState.ZoomRectMode = !zoomRect;
     galaxy.SecurityPreference = 9;
     ApplyDisplayOptions(settings.Options, galaxy);
-    QCOMPARE(galaxy.AlwaysNames, alwaysNames);
+    QCOMPARE(galaxy.Display.AlwaysNames, alwaysNames);
     // With always names, SmartNames is left as it was.
-    QCOMPARE(galaxy.SmartNames, alwaysNames ? !smartNames : smartNames);
+    QCOMPARE(galaxy.Display.SmartNames, alwaysNames ? !smartNames : smartNames);
     QTEST(int(galaxy.SecurityPreference), "preference");
-    QCOMPARE(galaxy.ZoomRectMode, zoomRect);
+    QCOMPARE(galaxy.ViewState.ZoomRectMode, zoomRect);
 }
 
 void TestSettings::integers_data()
@@ -345,25 +345,25 @@ void TestSettings::groupRule()
 void TestSettings::applyDisplayOptionsDefaults()
 {
     TGalaxy galaxy(QString(), nullptr);
-    galaxy.DrawJumps = true;
-    galaxy.JumpColourMode = 2;
-    galaxy.SystemColourMode = 2;
-    galaxy.HotTrack = false;
+    galaxy.Display.DrawJumps = true;
+    galaxy.Display.JumpColourMode = 2;
+    galaxy.Display.SystemColourMode = 2;
+    galaxy.Display.HotTrack = false;
     ApplyDisplayOptions(Loaded(QByteArray()).Options, galaxy);
-    QCOMPARE(galaxy.DrawJumps, false);
-    QCOMPARE(galaxy.HotTrack, true);
-    QCOMPARE(galaxy.ShowCharacters, true);
-    QCOMPARE(galaxy.DrawConstBoxes, false);
-    QCOMPARE(galaxy.ShowMyStations, false);
-    QCOMPARE(galaxy.RouteZoom, true);
-    QCOMPARE(galaxy.RouteNames, true);
-    QCOMPARE(galaxy.RegionHotTrack, true);
-    QCOMPARE(int(galaxy.SystemColourMode), 0);
-    QCOMPARE(int(galaxy.JumpColourMode), 1);
+    QCOMPARE(galaxy.Display.DrawJumps, false);
+    QCOMPARE(galaxy.Display.HotTrack, true);
+    QCOMPARE(galaxy.Display.ShowCharacters, true);
+    QCOMPARE(galaxy.Display.DrawConstBoxes, false);
+    QCOMPARE(galaxy.Display.ShowMyStations, false);
+    QCOMPARE(galaxy.Display.RouteZoom, true);
+    QCOMPARE(galaxy.Display.RouteNames, true);
+    QCOMPARE(galaxy.Display.RegionHotTrack, true);
+    QCOMPARE(int(galaxy.Display.SystemColourMode), 0);
+    QCOMPARE(int(galaxy.Display.JumpColourMode), 1);
     QCOMPARE(int(galaxy.SecurityPreference), 2);
-    QCOMPARE(galaxy.AlwaysNames, false);
-    QCOMPARE(galaxy.SmartNames, true);
-    QCOMPARE(galaxy.ZoomRectMode, false);
+    QCOMPARE(galaxy.Display.AlwaysNames, false);
+    QCOMPARE(galaxy.Display.SmartNames, true);
+    QCOMPARE(galaxy.ViewState.ZoomRectMode, false);
 }
 
 void TestSettings::executeOption_data()
@@ -411,25 +411,27 @@ void TestSettings::executeOption()
     QFETCH(int, value);
     TGalaxy galaxy(QString(), nullptr);
     // Start every field away from the expected value so the handler must set it.
-    galaxy.DrawJumps = galaxy.DrawConstBoxes = galaxy.AlwaysNames = galaxy.SmartNames = galaxy.RouteZoom
-        = galaxy.RouteNames = galaxy.HotTrack = galaxy.RegionHotTrack = galaxy.ShowCharacters
-        = galaxy.ShowMyStations = galaxy.ZoomRectMode = !value;
-    galaxy.SystemColourMode = galaxy.JumpColourMode = galaxy.SecurityPreference = quint8(value == 0 ? 9 : 0);
+    galaxy.Display.DrawJumps = galaxy.Display.DrawConstBoxes = galaxy.Display.AlwaysNames
+        = galaxy.Display.SmartNames = galaxy.Display.RouteZoom = galaxy.Display.RouteNames
+        = galaxy.Display.HotTrack = galaxy.Display.RegionHotTrack = galaxy.Display.ShowCharacters
+        = galaxy.Display.ShowMyStations = galaxy.ViewState.ZoomRectMode = !value;
+    galaxy.Display.SystemColourMode = galaxy.Display.JumpColourMode = galaxy.SecurityPreference
+        = quint8(value == 0 ? 9 : 0);
     const TOptionFollowUp follow = ExecuteOption(TOption(option), checked, galaxy);
     const QHash<QString, int> fields = {
-        { "DrawJumps", galaxy.DrawJumps },
-        { "DrawConstBoxes", galaxy.DrawConstBoxes },
-        { "AlwaysNames", galaxy.AlwaysNames },
-        { "SmartNames", galaxy.SmartNames },
-        { "RouteZoom", galaxy.RouteZoom },
-        { "RouteNames", galaxy.RouteNames },
-        { "HotTrack", galaxy.HotTrack },
-        { "RegionHotTrack", galaxy.RegionHotTrack },
-        { "ShowCharacters", galaxy.ShowCharacters },
-        { "ShowMyStations", galaxy.ShowMyStations },
-        { "ZoomRectMode", galaxy.ZoomRectMode },
-        { "SystemColourMode", galaxy.SystemColourMode },
-        { "JumpColourMode", galaxy.JumpColourMode },
+        { "DrawJumps", galaxy.Display.DrawJumps },
+        { "DrawConstBoxes", galaxy.Display.DrawConstBoxes },
+        { "AlwaysNames", galaxy.Display.AlwaysNames },
+        { "SmartNames", galaxy.Display.SmartNames },
+        { "RouteZoom", galaxy.Display.RouteZoom },
+        { "RouteNames", galaxy.Display.RouteNames },
+        { "HotTrack", galaxy.Display.HotTrack },
+        { "RegionHotTrack", galaxy.Display.RegionHotTrack },
+        { "ShowCharacters", galaxy.Display.ShowCharacters },
+        { "ShowMyStations", galaxy.Display.ShowMyStations },
+        { "ZoomRectMode", galaxy.ViewState.ZoomRectMode },
+        { "SystemColourMode", galaxy.Display.SystemColourMode },
+        { "JumpColourMode", galaxy.Display.JumpColourMode },
         { "SecurityPreference", galaxy.SecurityPreference },
     };
     QVERIFY(fields.contains(field));

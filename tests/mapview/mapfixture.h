@@ -1,10 +1,10 @@
 #pragma once
 // The tiny generated universe loaded into a galaxy that draws onto a QImage surface.
+#include "base/uDatabase.h"
 #include "mapview/uColors.h"
 #include "mapview/uMapDraw.h"
 #include "mapview/uMapSurface.h"
 #include "mapview/uMapView.h"
-#include "base/uDatabase.h"
 #include "model/uGalaxy.h"
 #include "testsupport.h"
 
@@ -70,7 +70,7 @@ struct TinyMap {
     // Centres a view of the given width (map units) on a system and draws it.
     void view(const TSystem* s, qint32 width) const
     {
-        galaxy->View = TIntRect { 0, 0, width, width };
+        galaxy->ViewState.View = TIntRect { 0, 0, width, width };
         CentreOn(*galaxy, s);
     }
 };

@@ -160,9 +160,9 @@ private slots:
         TinyMap m;
         QVERIFY2(m.ok(), qPrintable(m.error));
         TGalaxy& g = m.g();
-        g.SystemColourMode = quint8(mode);
+        g.Display.SystemColourMode = quint8(mode);
         ShowAllSystems(g);
-        QCOMPARE(g.DotSize, 0);
+        QCOMPARE(g.ViewState.DotSize, 0);
         int checked = 0;
         bool sawNegative = false;
         for (const auto& e : g.Systems) {
@@ -193,7 +193,7 @@ private slots:
         TGalaxy& g = m.g();
         TRegion* hidden = m.region(QStringLiteral("Orvane"));
         hidden->Visible = false;
-        g.AlwaysNames = true;
+        g.Display.AlwaysNames = true;
         ShowAllSystems(g);
         for (const auto& e : g.Systems) {
             const TSystem* s = e.Object;
@@ -228,8 +228,8 @@ private slots:
         TSystem* s = m.system(QStringLiteral("Jorvik"));
         s->BlockThreshold = threshold;
         ShowSystem(g, s);
-        QCOMPARE(g.ZoomPercent, 3);
-        const int r = DotRadius(g.DotSize);
+        QCOMPARE(g.ViewState.ZoomPercent, 3);
+        const int r = DotRadius(g.ViewState.DotSize);
         QCOMPARE(r, 10);
         const QPoint p = m.at(s);
         const QRgb own = rgb(s->Region->Colour);
@@ -268,7 +268,7 @@ private slots:
         QVERIFY2(m.ok(), qPrintable(m.error));
         TGalaxy& g = m.g();
         TSystem* s = m.system(QStringLiteral("Umber"));
-        g.HotTrack = hotTrack;
+        g.Display.HotTrack = hotTrack;
         g.HotSystem = s;
         if (fullView)
             ShowAllSystems(g);
@@ -283,7 +283,7 @@ private slots:
             QCOMPARE(m.pixel(p + QPoint(-1, 0)), white);
             return;
         }
-        const int r = DotRadius(g.DotSize);
+        const int r = DotRadius(g.ViewState.DotSize);
         const int ring = countColour(m.image(), QRect(p.x(), p.y() - r - 5, 1, 5), white)
             + countColour(m.image(), QRect(p.x() - r - 5, p.y(), 5, 1), white);
         QCOMPARE(ring > 0, hotTrack);
@@ -316,7 +316,7 @@ private slots:
         centre.MapX = (start->MapX + destination->MapX) / 2;
         centre.MapY = (start->MapY + destination->MapY) / 2;
         m.view(&centre, width);
-        QCOMPARE(g.ZoomPercent, width / 10000);
+        QCOMPARE(g.ViewState.ZoomPercent, width / 10000);
         QVERIFY(IsVisible(*start) && IsVisible(*destination));
 
         const QRgb yellow = rgb(g.Colours->GetColor(QStringLiteral("Route")));
@@ -324,7 +324,7 @@ private slots:
         if (destination != start)
             QCOMPARE(m.pixel(m.at(destination)), centres ? rgb(PureRed) : yellow);
         // The dot itself is the route colour around the centre.
-        const int r = DotRadius(g.DotSize);
+        const int r = DotRadius(g.ViewState.DotSize);
         QVERIFY(countColour(m.image(), QRect(m.at(start) - QPoint(r, r), QSize(2 * r, 2 * r)), yellow) > 4);
     }
 
@@ -354,7 +354,7 @@ private slots:
         TinyMap m;
         QVERIFY2(m.ok(), qPrintable(m.error));
         TGalaxy& g = m.g();
-        g.RouteNames = false;
+        g.Display.RouteNames = false;
         for (const QString& name : route)
             g.RouteList.Add(name, m.system(name));
         m.surface.Resize(QSize()); // draw only onto the recording device
@@ -421,17 +421,17 @@ private slots:
         QVERIFY2(m.ok(), qPrintable(m.error));
         TGalaxy& g = m.g();
         TSystem* s = m.system(QStringLiteral("Hestra"));
-        g.AlwaysNames = always;
-        g.SmartNames = false;
+        g.Display.AlwaysNames = always;
+        g.Display.SmartNames = false;
         m.view(s, zoom * 10000);
-        QCOMPARE(g.ZoomPercent, zoom);
+        QCOMPARE(g.ViewState.ZoomPercent, zoom);
         const QImage plain = m.image();
-        g.SmartNames = true;
+        g.Display.SmartNames = true;
         m.redraw();
         const QImage smart = m.image();
         QCOMPARE(smart != plain, zoom == 13);
         // The name sits right of and below the dot, in the dot's colour.
-        const int r = DotRadius(g.DotSize);
+        const int r = DotRadius(g.ViewState.DotSize);
         const QRect nameBox(m.at(s) + QPoint(r, r), QSize(40, 12));
         QCOMPARE(countColour(smart, nameBox, rgb(s->Region->Colour)) > 5, names);
     }
@@ -456,12 +456,12 @@ private slots:
         TGalaxy& g = m.g();
         m.addJumps();
         g.JumpsReady = ready;
-        g.DrawJumps = true;
+        g.Display.DrawJumps = true;
         if (region.isEmpty())
             ShowAllSystems(g);
         else
             ZoomToRegion(g, m.region(region));
-        g.FullDetail = fullDetail;
+        g.ViewState.FullDetail = fullDetail;
 
         // Each stored pair of directions is one link; it is drawn when either end is visible.
         std::multiset<TPair> expected;
@@ -496,7 +496,7 @@ private slots:
         QVERIFY2(m.ok(), qPrintable(m.error));
         TGalaxy& g = m.g();
         m.addJumps();
-        g.DrawJumps = true;
+        g.Display.DrawJumps = true;
         ShowAllSystems(g);
         // Drop the way back of one link from the later system: the earlier one must draw it.
         TSystem* later = nullptr;
@@ -538,8 +538,8 @@ private slots:
         QVERIFY2(m.ok(), qPrintable(m.error));
         TGalaxy& g = m.g();
         m.addJumps();
-        g.DrawJumps = true;
-        g.JumpColourMode = quint8(mode);
+        g.Display.DrawJumps = true;
+        g.Display.JumpColourMode = quint8(mode);
         ShowAllSystems(g);
         const QImage img = m.image();
         int kinds[3] = { 0, 0, 0 };
@@ -590,7 +590,7 @@ private slots:
         region->Outlined = outlined;
         region->Visible = !outlined;
         g.HotRegion = region;
-        g.RegionHotTrack = hotTrack;
+        g.Display.RegionHotTrack = hotTrack;
         ShowAllSystems(g);
         const TMapProjection p = Projection(g);
         const TIntRect b = RegionBounds(*region);
@@ -622,7 +622,7 @@ private slots:
         add(QStringLiteral("Hidden"), a, true);
         add(QStringLiteral("Bartholomew"), a);
         add(QStringLiteral("Cy"), k);
-        g.ShowCharacters = true;
+        g.Display.ShowCharacters = true;
         m.surface.Resize(QSize());
         ShowAllSystems(g);
         const QSize size(512, 512);
@@ -633,7 +633,7 @@ private slots:
         font.setPixelSize(PointsToPixels(10)); // the larger of 10 and 2 x r
         const QFontMetrics fm(font);
         const int r = 1, th = fm.height();
-        const TMapProjection p(g.View, size);
+        const TMapProjection p(g.ViewState.View, size);
         auto expectAt = [&](const QString& name, const TSystem* s, int n) {
             const QPoint sp = p.ToScreen(*s);
             return QPoint(
@@ -665,7 +665,7 @@ private slots:
         station.System = s;
         station.OfficeGroups.push_back(&group);
         s->Stations.push_back(&station);
-        g.ShowMyStations = true;
+        g.Display.ShowMyStations = true;
         ShowAllSystems(g);
         const QPoint p = m.at(s);
         s->Stations.clear();
@@ -681,7 +681,7 @@ private slots:
         QVERIFY2(m.ok(), qPrintable(m.error));
         TGalaxy& g = m.g();
         ShowAllSystems(g);
-        g.ZoomRect = TIntRect { 300, 200, 100, 100 };
+        g.ViewState.ZoomRect = TIntRect { 300, 200, 100, 100 };
         m.redraw();
         const int onTop = countColour(m.image(), QRect(110, 100, 180, 1), rgb(White));
         QVERIFY(onTop > 30 && onTop < 170); // dotted, not solid

@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(w.g().Surface, static_cast<TMapSurface*>(w.box()));
         // The first view was drawn into the back buffer and shows all systems at 100 %.
         QCOMPARE(w.box()->Image().size(), QSize(400, 400));
-        QCOMPARE(ScaleText(w.g().ZoomPercent), QStringLiteral("100%"));
+        QCOMPARE(ScaleText(w.g().ViewState.ZoomPercent), QStringLiteral("100%"));
         QVERIFY(nonBackground(w.box()->Image()) > 0);
 
         QStringList entries;
@@ -190,8 +190,8 @@ private slots:
         QTest::mouseClick(w.box(), Qt::LeftButton, {}, p + QPoint(1, 1)); // within the catch radius
         QCOMPARE(w.g().SelectedSystem, aldera);
         QCOMPARE(w.selected, QList<TSystem*>({ aldera }));
-        QCOMPARE(w.g().DownPoint, p + QPoint(1, 1));
-        QCOMPARE(w.g().LastMouse, p + QPoint(1, 1));
+        QCOMPARE(w.g().Mouse.DownPoint, p + QPoint(1, 1));
+        QCOMPARE(w.g().Mouse.LastMouse, p + QPoint(1, 1));
 
         // Empty space keeps the selection; before loading completes the 3D view is left alone.
         const QPoint empty = w.emptyPoint(aldera->Region);
@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(w.g().SelectedSystem, aldera);
         QCOMPARE(w.selected.size(), 1);
         QVERIFY(w.regionsShown.isEmpty());
-        QCOMPARE(w.g().DownPoint, empty);
+        QCOMPARE(w.g().Mouse.DownPoint, empty);
 
         // Once loading is complete, it switches the 3D view to the region under the mouse.
         w.g().LoadComplete = true;
@@ -211,7 +211,7 @@ private slots:
 
         // The middle button does nothing at all.
         w.form.MouseDown(Qt::MiddleButton, p.x(), p.y());
-        QCOMPARE(w.g().DownPoint, empty);
+        QCOMPARE(w.g().Mouse.DownPoint, empty);
     }
 
     void panMovesTheMapWithTheMouse()
@@ -219,20 +219,20 @@ private slots:
         MapWindow w;
         QVERIFY(w.ready);
         w.map.addJumps();
-        w.g().DrawJumps = true;
+        w.g().Display.DrawJumps = true;
         Redraw(w.g());
         const QPoint start(150, 200);
         const QPoint under = w.mapPoint(start);
-        const TIntRect before = w.g().View;
+        const TIntRect before = w.g().ViewState.View;
 
         QTest::mousePress(w.box(), Qt::LeftButton, {}, start);
         QTest::mouseMove(w.box(), start + QPoint(100, 0));
         // The map point that was under the mouse still is; the view moved by 100 pixels' worth.
         QCOMPARE(w.mapPoint(start + QPoint(100, 0)), under);
-        QCOMPARE(w.g().View.Top, before.Top);
-        QCOMPARE(w.g().View.Width(), before.Width());
+        QCOMPARE(w.g().ViewState.View.Top, before.Top);
+        QCOMPARE(w.g().ViewState.View.Width(), before.Width());
         QCOMPARE(w.box()->cursor().shape(), Qt::SizeAllCursor);
-        QVERIFY(w.g().FullDetail);
+        QVERIFY(w.g().ViewState.FullDetail);
         const QImage dragFrame = w.box()->Image().copy();
 
         QTest::mouseMove(w.box(), start + QPoint(100, 40));
@@ -260,25 +260,25 @@ private slots:
         QFETCH(QPoint, to);
         MapWindow w;
         QVERIFY(w.ready);
-        w.g().ZoomRectMode = true;
+        w.g().ViewState.ZoomRectMode = true;
         const QPoint topLeft = w.mapPoint(QPoint(100, 120));
         const QPoint bottomRight = w.mapPoint(QPoint(220, 300));
 
         QTest::mousePress(w.box(), Qt::LeftButton, {}, from);
-        const TIntRect view = w.g().View;
+        const TIntRect view = w.g().ViewState.View;
         const int presents = w.presents();
         QTest::mouseMove(w.box(), to);
-        QCOMPARE(w.g().ZoomRect, (TIntRect { from.x(), from.y(), to.x(), to.y() }));
-        QCOMPARE(w.g().View, view); // only the rectangle is drawn while dragging
+        QCOMPARE(w.g().ViewState.ZoomRect, (TIntRect { from.x(), from.y(), to.x(), to.y() }));
+        QCOMPARE(w.g().ViewState.View, view); // only the rectangle is drawn while dragging
         QCOMPARE(w.presents(), presents + 1);
         QCOMPARE(w.box()->cursor().shape(), Qt::DragMoveCursor);
-        QVERIFY(w.g().FullDetail);
+        QVERIFY(w.g().ViewState.FullDetail);
 
         QTest::mouseRelease(w.box(), Qt::LeftButton, {}, to);
-        QCOMPARE(w.g().ZoomRect.Left, MaxInt);
+        QCOMPARE(w.g().ViewState.ZoomRect.Left, MaxInt);
         QCOMPARE(w.box()->cursor().shape(), Qt::CrossCursor);
         // Taller than wide: the view spans the rectangle's height, squared about its centre.
-        const TIntRect& v = w.g().View;
+        const TIntRect& v = w.g().ViewState.View;
         QCOMPARE(v.Top, topLeft.y());
         QCOMPARE(v.Bottom, bottomRight.y());
         QCOMPARE(v.Width(), v.Height());
@@ -289,13 +289,13 @@ private slots:
     {
         MapWindow w;
         QVERIFY(w.ready);
-        w.g().ZoomRectMode = true;
-        const TIntRect view = w.g().View;
+        w.g().ViewState.ZoomRectMode = true;
+        const TIntRect view = w.g().ViewState.View;
         QTest::mousePress(w.box(), Qt::LeftButton, {}, QPoint(100, 100));
         QTest::mouseMove(w.box(), QPoint(100, 250));
         QTest::mouseRelease(w.box(), Qt::LeftButton, {}, QPoint(100, 250));
-        QCOMPARE(w.g().View, view);
-        QCOMPARE(w.g().ZoomRect.Left, MaxInt);
+        QCOMPARE(w.g().ViewState.View, view);
+        QCOMPARE(w.g().ViewState.ZoomRect.Left, MaxInt);
     }
 
     void bothButtonsZoom_data()
@@ -321,19 +321,19 @@ private slots:
         QVERIFY(start.x() >= 0);
         const QPoint fixedPoint = withSelection ? QPoint(hestra->MapX, hestra->MapY) : MapCentre(w.g());
         const QPoint fixedOnScreen = withSelection ? w.at(hestra) : QPoint(200, 200);
-        const TIntRect view = w.g().View;
+        const TIntRect view = w.g().ViewState.View;
 
         QTest::mousePress(w.box(), Qt::LeftButton, {}, start);
         QTest::mousePress(w.box(), Qt::RightButton, Qt::NoModifier, start);
         QCOMPARE(w.g().SelectedSystem, withSelection ? hestra : nullptr);
         QTest::mouseMove(w.box(), start + QPoint(5, dy));
         if (factor == 0) {
-            QCOMPARE(w.g().View, view);
-            QCOMPARE(w.g().LastMouse, start);
+            QCOMPARE(w.g().ViewState.View, view);
+            QCOMPARE(w.g().Mouse.LastMouse, start);
         } else {
             // Rounding the new edges may add a unit.
-            QVERIFY(std::abs(w.g().View.Width() - RoundToInt(view.Width() / factor)) <= 1);
-            QCOMPARE(w.g().LastMouse, start + QPoint(5, dy));
+            QVERIFY(std::abs(w.g().ViewState.View.Width() - RoundToInt(view.Width() / factor)) <= 1);
+            QCOMPARE(w.g().Mouse.LastMouse, start + QPoint(5, dy));
             // The point zoomed about stays where it was on the surface.
             const QPoint now = w.projection().ToScreen(fixedPoint.x(), fixedPoint.y());
             QVERIFY2((now - fixedOnScreen).manhattanLength() <= 2,
@@ -353,34 +353,34 @@ private slots:
         QTest::mouseMove(w.box(), mouse); // gives the map the focus
         QVERIFY(w.form.MapHasFocus());
         const QPoint under = w.mapPoint(mouse);
-        const qint32 width = w.g().View.Width();
+        const qint32 width = w.g().ViewState.View.Width();
 
         QVERIFY(wheel(w.box(), mouse, 120));
-        QCOMPARE(w.g().View.Width(), RoundToInt(width / 1.5));
+        QCOMPARE(w.g().ViewState.View.Width(), RoundToInt(width / 1.5));
         QCOMPARE(w.mapPoint(mouse), under);
         // Half notches add up to one step.
         wheel(w.box(), mouse, 60);
-        QCOMPARE(w.g().View.Width(), RoundToInt(width / 1.5));
+        QCOMPARE(w.g().ViewState.View.Width(), RoundToInt(width / 1.5));
         wheel(w.box(), mouse, 60);
-        QCOMPARE(w.g().View.Width(), RoundToInt(RoundToInt(width / 1.5) / 1.5));
+        QCOMPARE(w.g().ViewState.View.Width(), RoundToInt(RoundToInt(width / 1.5) / 1.5));
 
         // Down zooms out while the scale is above 25 %, and reports the wheel handled either way.
-        const qint32 before = w.g().View.Width();
+        const qint32 before = w.g().ViewState.View.Width();
         QVERIFY(wheel(w.box(), mouse, -120));
-        QCOMPARE(w.g().View.Width(), RoundToInt(before / 0.66));
-        w.g().View = viewOfWidth(under, w.g().MapBounds.Right * 44 / 10); // ZoomPercent 440: 25 %
+        QCOMPARE(w.g().ViewState.View.Width(), RoundToInt(before / 0.66));
+        w.g().ViewState.View = viewOfWidth(under, w.g().MapBounds.Right * 44 / 10); // ZoomPercent 440: 25 %
         Redraw(w.g());
-        QCOMPARE(w.g().ZoomPercent, 440);
-        const TIntRect far = w.g().View;
+        QCOMPARE(w.g().ViewState.ZoomPercent, 440);
+        const TIntRect far = w.g().ViewState.View;
         QVERIFY(wheel(w.box(), mouse, -120));
-        QCOMPARE(w.g().View, far);
+        QCOMPARE(w.g().ViewState.View, far);
 
         // The wheel has no lower limit (the zoom-in action stops at ZoomPercent 2).
-        w.g().View = viewOfWidth(under, w.g().MapBounds.Right / 50);
+        w.g().ViewState.View = viewOfWidth(under, w.g().MapBounds.Right / 50);
         Redraw(w.g());
-        QCOMPARE(w.g().ZoomPercent, 2);
+        QCOMPARE(w.g().ViewState.ZoomPercent, 2);
         wheel(w.box(), mouse, 120);
-        QVERIFY(w.g().ZoomPercent < 2);
+        QVERIFY(w.g().ViewState.ZoomPercent < 2);
     }
 
     void keysPanAndZoom()
@@ -388,10 +388,10 @@ private slots:
         MapWindow w;
         QVERIFY(w.ready);
         w.box()->setFocus();
-        const TIntRect all = w.g().View;
+        const TIntRect all = w.g().ViewState.View;
         const QPoint centre = MapCentre(w.g());
         QTest::keyClick(w.box(), Qt::Key_Plus);
-        QVERIFY(std::abs(w.g().View.Width() - RoundToInt(all.Width() / 1.5)) <= 1);
+        QVERIFY(std::abs(w.g().ViewState.View.Width() - RoundToInt(all.Width() / 1.5)) <= 1);
         QVERIFY((MapCentre(w.g()) - centre).manhattanLength() <= 2);
         // Right moves the view right: the map point at the centre moves with it.
         const QPoint before = MapCentre(w.g());
@@ -403,17 +403,17 @@ private slots:
         QTest::keyClick(w.box(), Qt::Key_Up);
         QVERIFY(MapCentre(w.g()).y() < before.y());
         QTest::keyClick(w.box(), Qt::Key_Minus);
-        QVERIFY(w.g().View.Width() > RoundToInt(all.Width() / 1.5));
+        QVERIFY(w.g().ViewState.View.Width() > RoundToInt(all.Width() / 1.5));
         QTest::keyClick(w.box(), Qt::Key_Home);
-        QCOMPARE(w.g().View, all);
+        QCOMPARE(w.g().ViewState.View, all);
     }
 
     void leavingClearsTheHover()
     {
         MapWindow w;
         QVERIFY(w.ready);
-        w.g().HotTrack = true;
-        w.g().RegionHotTrack = true;
+        w.g().Display.HotTrack = true;
+        w.g().Display.RegionHotTrack = true;
         TSystem* kell = w.system(QStringLiteral("Kell"));
         w.form.MouseMove(Qt::NoButton, Qt::NoModifier, w.at(kell).x(), w.at(kell).y());
         QCOMPARE(w.g().HotSystem, kell);
@@ -432,17 +432,17 @@ private slots:
     {
         MapWindow w;
         QVERIFY(w.ready);
-        w.g().MousePos = QPoint(200, 200);
+        w.g().Mouse.MousePos = QPoint(200, 200);
         w.box()->clearFocus();
         QVERIFY(!w.form.MapHasFocus());
-        const TIntRect view = w.g().View;
+        const TIntRect view = w.g().ViewState.View;
         // Down is left to others; up follows the main window's rule: zoom in about the last
         // mouse position over the map.
         QVERIFY(!wheel(w.box(), QPoint(200, 200), -120));
-        QCOMPARE(w.g().View, view);
+        QCOMPARE(w.g().ViewState.View, view);
         const QPoint under(Projection(w.g()).MapXAt(200), Projection(w.g()).MapYAt(200));
         QVERIFY(wheel(w.box(), QPoint(200, 200), 120));
-        QVERIFY(std::abs(w.g().View.Width() - RoundToInt(view.Width() / 1.5)) <= 1);
+        QVERIFY(std::abs(w.g().ViewState.View.Width() - RoundToInt(view.Width() / 1.5)) <= 1);
         QVERIFY(
             (QPoint(Projection(w.g()).MapXAt(200), Projection(w.g()).MapYAt(200)) - under).manhattanLength()
             <= 2);
@@ -452,8 +452,8 @@ private slots:
     {
         MapWindow w;
         QVERIFY(w.ready);
-        w.g().HotTrack = true;
-        w.g().RegionHotTrack = true;
+        w.g().Display.HotTrack = true;
+        w.g().Display.RegionHotTrack = true;
         TSystem* aldera = w.system(QStringLiteral("Aldera"));
         const QPoint a = w.emptyPoint(aldera->Region);
         const QPoint b = w.emptyPoint(aldera->Region, { a });
@@ -491,7 +491,7 @@ private slots:
         QTest::mouseMove(w.box(), outside);
         QCOMPARE(w.g().HotRegion, nullptr);
         QCOMPARE(w.presents(), presents + 1);
-        w.g().RegionHotTrack = false;
+        w.g().Display.RegionHotTrack = false;
         QTest::mouseMove(w.box(), a);
         QCOMPARE(w.g().HotRegion, aldera->Region);
         QCOMPARE(w.presents(), presents + 1);
@@ -577,7 +577,7 @@ private slots:
 
         // "显示星系": the 26000-unit square about the system.
         w.form.Zoomtosystem1->trigger();
-        QVERIFY(std::abs(w.g().View.Width() - 26000) <= 2);
+        QVERIFY(std::abs(w.g().ViewState.View.Width() - 26000) <= 2);
         QVERIFY((w.projection().ToScreen(*kell) - QPoint(200, 200)).manhattanLength() <= 1);
         QCOMPARE(w.g().SelectedSystem, kell);
     }
@@ -614,14 +614,14 @@ private slots:
         orvane->Visible = true;
         for (const TSystem* s : orvane->Systems)
             QVERIFY2(IsVisible(*s), qPrintable(s->Name));
-        QVERIFY(w.g().View.Width() < w.g().MapBounds.Width());
+        QVERIFY(w.g().ViewState.View.Width() < w.g().MapBounds.Width());
 
         // "重置星图": all systems at 100 % and every region shown again.
         w.form.Onlyshowthisregion1->trigger();
         presents = w.presents();
         w.form.ResetMap1->trigger();
         QVERIFY(w.presents() > presents);
-        QCOMPARE(ScaleText(w.g().ZoomPercent), QStringLiteral("100%"));
+        QCOMPARE(ScaleText(w.g().ViewState.ZoomPercent), QStringLiteral("100%"));
         for (const auto& e : w.g().Regions)
             QVERIFY(e.Object->Visible);
     }
@@ -646,8 +646,8 @@ private slots:
         QCOMPARE(g.Surface, static_cast<TMapSurface*>(map->box));
         QVERIFY(qobject_cast<QMdiSubWindow*>(map->parentWidget()));
         QVERIFY(map->isVisible());
-        QCOMPARE(ScaleText(g.ZoomPercent), QStringLiteral("100%"));
-        const TIntRect all = g.View;
+        QCOMPARE(ScaleText(g.ViewState.ZoomPercent), QStringLiteral("100%"));
+        const TIntRect all = g.ViewState.View;
         // The loaders finish: jumps drawn, searches open, the busy cursor gone.
         QTRY_VERIFY(g.LoadComplete);
         QTRY_VERIFY(main.acSearchAgent->isEnabled());
@@ -661,12 +661,12 @@ private slots:
         // Zoom actions about the surface centre, and the view of all systems.
         const QPoint centre = MapCentre(g);
         main.acZoomIN->trigger();
-        QCOMPARE(g.View.Width(), RoundToInt(all.Width() / 1.5));
+        QCOMPARE(g.ViewState.View.Width(), RoundToInt(all.Width() / 1.5));
         QVERIFY((MapCentre(g) - centre).manhattanLength() <= 2);
         main.acZoomOUT->trigger();
-        QCOMPARE(g.View.Width(), RoundToInt(RoundToInt(all.Width() / 1.5) / 0.66));
+        QCOMPARE(g.ViewState.View.Width(), RoundToInt(RoundToInt(all.Width() / 1.5) / 0.66));
         main.acZoom100->trigger();
-        QCOMPARE(g.View, all);
+        QCOMPARE(g.ViewState.View, all);
 
         // The pop-up menu's route commands reach the planner.
         TSystem* aldera = g.SystemByName(QStringLiteral("Aldera"));
@@ -712,24 +712,25 @@ private slots:
         QVERIFY(main.LoadSequence());
         TGalaxy& g = *main.Galaxy();
         const auto setZoom = [&] {
-            g.View = viewOfWidth(MapCentre(g), qint32(qint64(g.MapBounds.Right) * zoomPercent / 100));
+            g.ViewState.View
+                = viewOfWidth(MapCentre(g), qint32(qint64(g.MapBounds.Right) * zoomPercent / 100));
             main.Redraw();
-            return g.View;
+            return g.ViewState.View;
         };
         TIntRect before = setZoom();
-        QCOMPARE(g.ZoomPercent, zoomPercent);
+        QCOMPARE(g.ViewState.ZoomPercent, zoomPercent);
         main.acZoomIN->trigger();
-        QCOMPARE(g.View != before, zoomIn);
+        QCOMPARE(g.ViewState.View != before, zoomIn);
         before = setZoom();
         main.acZoomOUT->trigger();
-        QCOMPARE(g.View != before, zoomOut);
+        QCOMPARE(g.ViewState.View != before, zoomOut);
         // The main window's wheel follows the zoom-in action's limit, about the last mouse
         // position over the map, and is handled either way.
         before = setZoom();
-        g.MousePos = QPoint(30, 40);
+        g.Mouse.MousePos = QPoint(30, 40);
         const QPoint under(Projection(g).MapXAt(30), Projection(g).MapYAt(40));
         QVERIFY(main.FormMouseWheelUp());
-        QCOMPARE(g.View != before, zoomIn);
+        QCOMPARE(g.ViewState.View != before, zoomIn);
         QCOMPARE(QPoint(Projection(g).MapXAt(30), Projection(g).MapYAt(40)), under);
         main.close();
     }

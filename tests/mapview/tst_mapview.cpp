@@ -59,7 +59,7 @@ private slots:
         TinyMap m(QSize(100, 80));
         QVERIFY2(m.ok(), qPrintable(m.error));
         TGalaxy& g = m.g();
-        g.View = TIntRect { 0, 0, 80, 80 }; // one map unit per pixel
+        g.ViewState.View = TIntRect { 0, 0, 80, 80 }; // one map unit per pixel
         TSystem* s = m.system(QStringLiteral("Aldera"));
         s->MapY = 40;
         s->MapX = 100;
@@ -121,10 +121,10 @@ private slots:
         TGalaxy& g = m.g();
         QCOMPARE(g.MapBounds, (TIntRect { 0, 0, 1000000, 1000000 }));
         ShowAllSystems(g);
-        QCOMPARE(g.View, (TIntRect { -50000, -50000, 1050000, 1050000 }));
-        QCOMPARE(g.ZoomPercent, 110);
-        QCOMPARE(g.DotSize, 0);
-        QCOMPARE(ScaleText(g.ZoomPercent), QStringLiteral("100%"));
+        QCOMPARE(g.ViewState.View, (TIntRect { -50000, -50000, 1050000, 1050000 }));
+        QCOMPARE(g.ViewState.ZoomPercent, 110);
+        QCOMPARE(g.ViewState.DotSize, 0);
+        QCOMPARE(ScaleText(g.ViewState.ZoomPercent), QStringLiteral("100%"));
         QCOMPARE(m.surface.PresentCount(), 1);
     }
 
@@ -133,10 +133,10 @@ private slots:
         TinyMap m(QSize(64, 64));
         QVERIFY2(m.ok(), qPrintable(m.error));
         TGalaxy& g = m.g();
-        g.ZoomPercent = 42;
+        g.ViewState.ZoomPercent = 42;
         m.redraw();
         QCOMPARE(m.surface.PresentCount(), 1);
-        QCOMPARE(g.ZoomPercent, 42); // no frame content, no zoom update
+        QCOMPARE(g.ViewState.ZoomPercent, 42); // no frame content, no zoom update
         const QImage img = m.image();
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x)
@@ -150,7 +150,8 @@ private slots:
         m.surface.Resize(QSize());
         ShowAllSystems(m.g());
         QCOMPARE(m.surface.PresentCount(), 0);
-        QCOMPARE(m.g().View, (TIntRect { -50000, -50000, 1050000, 1050000 })); // the view still changes
+        QCOMPARE(
+            m.g().ViewState.View, (TIntRect { -50000, -50000, 1050000, 1050000 })); // the view still changes
     }
 
     void showSystemCentresA26000Square()
@@ -165,10 +166,10 @@ private slots:
         g.SelectedSystem = selected;
         ShowSystem(g, s);
         // 500000 -+ 12999.5: the halves go to the even neighbours.
-        QCOMPARE(g.View, (TIntRect { 487000, 487000, 513000, 513000 }));
+        QCOMPARE(g.ViewState.View, (TIntRect { 487000, 487000, 513000, 513000 }));
         QCOMPARE(g.SelectedSystem, selected);
         ShowSystem(g, nullptr);
-        QCOMPARE(g.View, (TIntRect { 487000, 487000, 513000, 513000 }));
+        QCOMPARE(g.ViewState.View, (TIntRect { 487000, 487000, 513000, 513000 }));
     }
 
     void zoomRectangleEitherDirection_data()
@@ -185,11 +186,11 @@ private slots:
         QVERIFY2(m.ok(), qPrintable(m.error));
         TGalaxy& g = m.g();
         ShowAllSystems(g); // 2000 map units per pixel
-        g.ZoomRect = pixels;
+        g.ViewState.ZoomRect = pixels;
         ZoomToSurfaceRect(g, pixels);
         // 150000 .. 550000 across, 190000 .. 390000 down, made square about its middle.
-        QCOMPARE(g.View, (TIntRect { 150000, 90000, 550000, 490000 }));
-        QCOMPARE(g.ZoomRect.Left, MaxInt);
+        QCOMPARE(g.ViewState.View, (TIntRect { 150000, 90000, 550000, 490000 }));
+        QCOMPARE(g.ViewState.ZoomRect.Left, MaxInt);
     }
 
     void zoomRectangleWithoutAreaKeepsTheView_data()
@@ -205,16 +206,16 @@ private slots:
         QVERIFY2(m.ok(), qPrintable(m.error));
         TGalaxy& g = m.g();
         ShowAllSystems(g);
-        const TIntRect before = g.View;
+        const TIntRect before = g.ViewState.View;
         const int frames = m.surface.PresentCount();
         ZoomToRect(g, rect, 0);
-        QCOMPARE(g.View, before);
+        QCOMPARE(g.ViewState.View, before);
         QCOMPARE(m.surface.PresentCount(), frames);
         // A dragged rectangle still on screen is dropped and wiped.
-        g.ZoomRect = TIntRect { 10, 10, 10, 40 };
+        g.ViewState.ZoomRect = TIntRect { 10, 10, 10, 40 };
         ZoomToRect(g, rect, 0);
-        QCOMPARE(g.View, before);
-        QCOMPARE(g.ZoomRect.Left, MaxInt);
+        QCOMPARE(g.ViewState.View, before);
+        QCOMPARE(g.ViewState.ZoomRect.Left, MaxInt);
         QCOMPARE(m.surface.PresentCount(), frames + 1);
     }
 
@@ -236,7 +237,7 @@ private slots:
         TinyMap m;
         QVERIFY2(m.ok(), qPrintable(m.error));
         ZoomToRect(m.g(), rect, margin);
-        QCOMPARE(m.g().View, view);
+        QCOMPARE(m.g().ViewState.View, view);
     }
 
     void panBy100PixelsMovesTheContent_data()
@@ -252,13 +253,13 @@ private slots:
         QVERIFY2(m.ok(), qPrintable(m.error));
         TGalaxy& g = m.g();
         ShowAllSystems(g);
-        g.JumpsReady = g.DrawJumps = true;
+        g.JumpsReady = g.Display.DrawJumps = true;
         const TSystem* s = m.system(QStringLiteral("Kiln"));
         const QPoint before = m.at(s);
         PanByPixels(g, drag.x(), drag.y());
         QCOMPARE(m.at(s), before + drag);
-        QVERIFY(g.FullDetail);
-        QCOMPARE(g.View.Width(), 1100000);
+        QVERIFY(g.ViewState.FullDetail);
+        QCOMPARE(g.ViewState.View.Width(), 1100000);
     }
 
     void panAddsToBothEdges()
@@ -266,9 +267,9 @@ private slots:
         TinyMap m;
         QVERIFY2(m.ok(), qPrintable(m.error));
         TGalaxy& g = m.g();
-        g.View = TIntRect { 10, 20, 110, 120 };
+        g.ViewState.View = TIntRect { 10, 20, 110, 120 };
         Pan(g, -5, 7);
-        QCOMPARE(g.View, (TIntRect { 5, 27, 105, 127 }));
+        QCOMPARE(g.ViewState.View, (TIntRect { 5, 27, 105, 127 }));
     }
 
     void zoomInActionStopsAt2Percent()
@@ -283,9 +284,9 @@ private slots:
             ++steps;
         }
         QVERIFY(steps < 100);
-        QVERIFY(g.ZoomPercent <= 2);
-        QVERIFY(100.0 / (g.ZoomPercent / 110.0) >= 5500);
-        QVERIFY(g.View.Width() > 1);
+        QVERIFY(g.ViewState.ZoomPercent <= 2);
+        QVERIFY(100.0 / (g.ViewState.ZoomPercent / 110.0) >= 5500);
+        QVERIFY(g.ViewState.View.Width() > 1);
     }
 
     void wheelZoomsInToOneMapUnit()
@@ -298,12 +299,12 @@ private slots:
         for (int i = 0; i < 60; ++i)
             ZoomAt(g, s->MapX, s->MapY, 1.5);
         // The edges round separately: one or two units remain.
-        QVERIFY(g.View.Width() >= 1 && g.View.Width() <= 2);
-        QVERIFY(g.View.Height() >= 1 && g.View.Height() <= 2);
+        QVERIFY(g.ViewState.View.Width() >= 1 && g.ViewState.View.Width() <= 2);
+        QVERIFY(g.ViewState.View.Height() >= 1 && g.ViewState.View.Height() <= 2);
         QVERIFY(IsVisible(*s));
-        g.View = TIntRect { 10, 10, 11, 11 };
+        g.ViewState.View = TIntRect { 10, 10, 11, 11 };
         ZoomAt(g, 10, 10, 1.5); // 1 / 1.5 rounds back to 1
-        QCOMPARE(g.View, (TIntRect { 10, 10, 11, 11 }));
+        QCOMPARE(g.ViewState.View, (TIntRect { 10, 10, 11, 11 }));
     }
 
     void zoomingInNeverEmptiesTheView()
@@ -312,11 +313,11 @@ private slots:
         QVERIFY2(m.ok(), qPrintable(m.error));
         TGalaxy& g = m.g();
         // About the middle of a 2-unit view both edges would round to 10.
-        g.View = TIntRect { 9, 9, 11, 11 };
+        g.ViewState.View = TIntRect { 9, 9, 11, 11 };
         ZoomAt(g, 10, 10, 1.5);
-        QCOMPARE(g.View, (TIntRect { 10, 10, 11, 11 }));
+        QCOMPARE(g.ViewState.View, (TIntRect { 10, 10, 11, 11 }));
         ZoomAt(g, 10, 10, 1.5);
-        QVERIFY(g.View.Width() >= 1 && g.View.Height() >= 1);
+        QVERIFY(g.ViewState.View.Width() >= 1 && g.ViewState.View.Height() >= 1);
     }
 
     void zoomOutStopsAt25Percent()
@@ -327,18 +328,18 @@ private slots:
         ShowAllSystems(g);
         QVERIFY(ZoomOutAllowed(g));
         int steps = 0;
-        qint32 previous = g.ZoomPercent;
+        qint32 previous = g.ViewState.ZoomPercent;
         while (ZoomOutAllowed(g) && steps < 100) {
-            previous = g.ZoomPercent;
+            previous = g.ViewState.ZoomPercent;
             ZoomAtCentre(g, 0.66);
             ++steps;
         }
         QVERIFY(steps < 100);
         QVERIFY(previous < 440);
-        QVERIFY(g.ZoomPercent >= 440);
-        g.ZoomPercent = 439;
+        QVERIFY(g.ViewState.ZoomPercent >= 440);
+        g.ViewState.ZoomPercent = 439;
         QVERIFY(ZoomOutAllowed(g));
-        g.ZoomPercent = 440;
+        g.ViewState.ZoomPercent = 440;
         QVERIFY(!ZoomOutAllowed(g));
     }
 
@@ -348,17 +349,17 @@ private slots:
         QVERIFY2(m.ok(), qPrintable(m.error));
         TGalaxy& g = m.g();
         ShowAllSystems(g);
-        const TIntRect start = g.View;
+        const TIntRect start = g.ViewState.View;
         const TSystem* s = m.system(QStringLiteral("Noll"));
         const QPoint before = m.at(s);
         ZoomAt(g, s->MapX, s->MapY, 1.5);
-        QCOMPARE(g.View.Width(), 733333);
+        QCOMPARE(g.ViewState.View.Width(), 733333);
         QVERIFY((m.at(s) - before).manhattanLength() <= 1);
         ZoomAt(g, s->MapX, s->MapY, 0.66);
         QVERIFY((m.at(s) - before).manhattanLength() <= 1);
         // 1.5 x 0.66 = 0.99: the view does not come back exactly.
-        QVERIFY(g.View != start);
-        QCOMPARE(g.View.Width(), 1111111);
+        QVERIFY(g.ViewState.View != start);
+        QCOMPARE(g.ViewState.View.Width(), 1111111);
     }
 
     void zoomingFarOutKeepsTheViewInRange()
@@ -370,12 +371,12 @@ private slots:
         // Dragging with both buttons can ask for 0.02 again and again.
         for (int i = 0; i < 20; ++i)
             ZoomAtCentre(g, 0.02);
-        QVERIFY(g.View.Left < 0 && g.View.Right > 1000000);
-        QVERIFY(double(g.View.Right) - g.View.Left <= 1000000001.0);
-        QCOMPARE(g.View.Width(), g.View.Height());
-        QVERIFY(g.ZoomPercent > 0);
+        QVERIFY(g.ViewState.View.Left < 0 && g.ViewState.View.Right > 1000000);
+        QVERIFY(double(g.ViewState.View.Right) - g.ViewState.View.Left <= 1000000001.0);
+        QCOMPARE(g.ViewState.View.Width(), g.ViewState.View.Height());
+        QVERIFY(g.ViewState.ZoomPercent > 0);
         ZoomAtCentre(g, 1.5); // and back in from there
-        QVERIFY(g.View.Width() < 700000000);
+        QVERIFY(g.ViewState.View.Width() < 700000000);
     }
 
     void zoomAtIgnoresFactorsOfZeroOrLess_data()
@@ -391,9 +392,9 @@ private slots:
         QVERIFY2(m.ok(), qPrintable(m.error));
         TGalaxy& g = m.g();
         ShowAllSystems(g);
-        const TIntRect before = g.View;
+        const TIntRect before = g.ViewState.View;
         ZoomAtCentre(g, factor);
-        QCOMPARE(g.View, before);
+        QCOMPARE(g.ViewState.View, before);
     }
 
     void bounds()
@@ -428,7 +429,7 @@ private slots:
                 std::max(a->MapY, b->MapY) }));
 
         ZoomToRegion(g, r);
-        const TIntRect v = g.View;
+        const TIntRect v = g.ViewState.View;
         QVERIFY(v.Left < rb.Left && v.Right > rb.Right && v.Top < rb.Top && v.Bottom > rb.Bottom);
         QCOMPARE(v.Width(), v.Height());
     }
@@ -449,7 +450,7 @@ private slots:
         TGalaxy& g = m.g();
         TSystem* s = m.system(QStringLiteral("Hestra"));
         m.view(s, zoom * 10000);
-        QCOMPARE(g.ZoomPercent, zoom);
+        QCOMPARE(g.ViewState.ZoomPercent, zoom);
         const QPoint p = m.at(s);
         QCOMPARE(SystemAt(g, p.x(), p.y()), s);
         QCOMPARE(SystemAt(g, p.x() + reach, p.y()), s);
@@ -498,7 +499,7 @@ private slots:
         TSystem* s = m.system(QStringLiteral("Pell"));
         const QPoint p = m.at(s);
         const int frames = m.surface.PresentCount();
-        g.HotTrack = false;
+        g.Display.HotTrack = false;
         QVERIFY(!HoverAt(g, p.x(), p.y()));
         QCOMPARE(
             m.surface.Hint(), QStringLiteral("Pell - %1 - %2").arg(s->Constellation->Name, s->Region->Name));
@@ -520,7 +521,7 @@ private slots:
         QVERIFY2(m.ok(), qPrintable(m.error));
         TGalaxy& g = m.g();
         ShowAllSystems(g);
-        g.HotTrack = true;
+        g.Display.HotTrack = true;
         TSystem* s = m.system(QStringLiteral("Pell"));
         const QPoint p = m.at(s);
         int frames = m.surface.PresentCount();

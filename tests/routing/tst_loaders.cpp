@@ -402,7 +402,7 @@ void TestLoaders::drawAndRouteWhileLoading()
         galaxy->MapConnection = map->Db();
         galaxy->CustomConnection = custom->Db();
         galaxy->Load();
-        galaxy->DrawJumps = true;
+        galaxy->Display.DrawJumps = true;
         return galaxy;
     };
     // The reference: the same universe loaded without threads.

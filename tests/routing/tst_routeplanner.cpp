@@ -11,10 +11,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QMimeData>
-#include <QRegularExpression>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -440,7 +440,8 @@ void TestRoutePlanner::copyRoute()
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QVERIFY(data);
     QCOMPARE(data->text(), QStringLiteral("Glint → Aldera → Brisk → Cavell → Jorvik"));
-    const QStringList table = QString::fromUtf8(data->data("text/tab-separated-values")).split('\n', Qt::SkipEmptyParts);
+    const QStringList table
+        = QString::fromUtf8(data->data("text/tab-separated-values")).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(table.size(), 5);
     QCOMPARE(table.first(), QStringLiteral("Glint\t1.0\t") + p.sys("Glint")->Region->Name);
     QCOMPARE(table.last(), QStringLiteral("Jorvik\t0.6\t") + p.sys("Jorvik")->Region->Name);
@@ -462,8 +463,10 @@ void TestRoutePlanner::dragDataHoldsNoPointers()
     p.glintToJorvik();
     // What a drag carries is serialised; a pointer in the item data cannot be.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("unable to save")));
-    std::unique_ptr<QMimeData> listData(p.form.planList->model()->mimeData({ p.form.planList->model()->index(0, 0) }));
-    std::unique_ptr<QMimeData> routeData(p.form.routelist->model()->mimeData({ p.form.routelist->model()->index(0, 0) }));
+    std::unique_ptr<QMimeData> listData(
+        p.form.planList->model()->mimeData({ p.form.planList->model()->index(0, 0) }));
+    std::unique_ptr<QMimeData> routeData(
+        p.form.routelist->model()->mimeData({ p.form.routelist->model()->index(0, 0) }));
     QVERIFY(listData && routeData);
 }
 
@@ -509,28 +512,28 @@ void TestRoutePlanner::zoomFollowsRouteZoom()
     QVERIFY2(p.u.ok(), qPrintable(p.u.error));
     TGalaxy& g = p.u.g();
     const TIntRect start { 0, 0, 1000000, 1000000 };
-    g.View = start;
-    g.RouteZoom = false;
+    g.ViewState.View = start;
+    g.Display.RouteZoom = false;
     p.glintToJorvik();
     p.form.Recalculate(true);
-    QCOMPARE(g.View, start);
+    QCOMPARE(g.ViewState.View, start);
 
-    g.RouteZoom = true;
+    g.Display.RouteZoom = true;
     p.form.Recalculate(false);
-    QCOMPARE(g.View, start);
+    QCOMPARE(g.ViewState.View, start);
     p.form.Recalculate(true);
-    QVERIFY(g.View != start);
+    QVERIFY(g.ViewState.View != start);
     for (const char* name : { "Glint", "Aldera", "Brisk", "Cavell", "Jorvik" }) {
         const TSystem* s = p.sys(name);
-        QVERIFY(s->MapX >= g.View.Left && s->MapX <= g.View.Right);
-        QVERIFY(s->MapY >= g.View.Top && s->MapY <= g.View.Bottom);
+        QVERIFY(s->MapX >= g.ViewState.View.Left && s->MapX <= g.ViewState.View.Right);
+        QVERIFY(s->MapY >= g.ViewState.View.Top && s->MapY <= g.ViewState.View.Bottom);
     }
 
     // The show-route button zooms whatever RouteZoom says.
-    g.RouteZoom = false;
-    g.View = start;
+    g.Display.RouteZoom = false;
+    g.ViewState.View = start;
     p.form.SpeedButton3Click();
-    QVERIFY(g.View != start);
+    QVERIFY(g.ViewState.View != start);
 }
 
 void TestRoutePlanner::selectionShowsAndCentres()
@@ -539,18 +542,18 @@ void TestRoutePlanner::selectionShowsAndCentres()
     QVERIFY2(p.u.ok(), qPrintable(p.u.error));
     TGalaxy& g = p.u.g();
     p.glintToJorvik();
-    g.View = TIntRect { 0, 0, 20000, 20000 };
+    g.ViewState.View = TIntRect { 0, 0, 20000, 20000 };
     p.form.planList->setCurrentRow(1);
     p.form.planListClick();
     QCOMPARE(p.inspected, QList<TSystem*> { p.sys("Jorvik") });
     p.form.Selectonmap1Click();
-    QCOMPARE((g.View.Left + g.View.Right) / 2, p.sys("Jorvik")->MapX);
-    QCOMPARE((g.View.Top + g.View.Bottom) / 2, p.sys("Jorvik")->MapY);
+    QCOMPARE((g.ViewState.View.Left + g.ViewState.View.Right) / 2, p.sys("Jorvik")->MapX);
+    QCOMPARE((g.ViewState.View.Top + g.ViewState.View.Bottom) / 2, p.sys("Jorvik")->MapY);
 
     p.form.routelist->setCurrentItem(p.form.routelist->topLevelItem(2));
     QCOMPARE(p.inspected.last(), p.sys("Brisk"));
     p.form.routelistDblClick();
-    QCOMPARE((g.View.Left + g.View.Right) / 2, p.sys("Brisk")->MapX);
+    QCOMPARE((g.ViewState.View.Left + g.ViewState.View.Right) / 2, p.sys("Brisk")->MapX);
 }
 
 QTEST_MAIN(TestRoutePlanner)

@@ -693,7 +693,7 @@ void TMainForm::SelectSystem(TSystem* system)
 bool TMainForm::FormMouseWheelUp()
 {
     if (TGalaxy* g = Galaxy(); g && ZoomInAllowed(*g))
-        ZoomAtSurfacePoint(*g, g->MousePos, 1.5);
+        ZoomAtSurfacePoint(*g, g->Mouse.MousePos, 1.5);
     return true;
 }
 

@@ -288,7 +288,7 @@ bool TMapForm::FormMouseWheelUp()
         return false;
     // No lower limit here: the wheel zooms in until the view is one map unit wide.
     if (m_galaxy)
-        ZoomAtSurfacePoint(*m_galaxy, m_galaxy->MousePos, WheelZoomIn);
+        ZoomAtSurfacePoint(*m_galaxy, m_galaxy->Mouse.MousePos, WheelZoomIn);
     return true;
 }
 
@@ -297,7 +297,7 @@ bool TMapForm::FormMouseWheelDown()
     if (!MapHasFocus())
         return false;
     if (m_galaxy && ZoomOutAllowed(*m_galaxy))
-        ZoomAtSurfacePoint(*m_galaxy, m_galaxy->MousePos, WheelZoomOut);
+        ZoomAtSurfacePoint(*m_galaxy, m_galaxy->Mouse.MousePos, WheelZoomOut);
     return true;
 }
 
@@ -323,8 +323,8 @@ void TMapForm::MouseDown(Qt::MouseButton button, int x, int y)
     } else if (g.LoadComplete && g.HotRegion) {
         m_session.ShowRegion(g.HotRegion);
     }
-    g.DownPoint = QPoint(x, y);
-    g.LastMouse = QPoint(x, y);
+    g.Mouse.DownPoint = QPoint(x, y);
+    g.Mouse.LastMouse = QPoint(x, y);
 }
 
 void TMapForm::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y)
@@ -333,17 +333,17 @@ void TMapForm::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifie
         return;
     TGalaxy& g = *m_galaxy;
     GiveFocus();
-    g.MousePos = QPoint(x, y);
+    g.Mouse.MousePos = QPoint(x, y);
 
     // Region hot-tracking. Only the outline shows the hot region, so without it the frame
     // would not change.
     TRegion* const wasHot = g.HotRegion;
     g.HotRegion = RegionAt(g, x, y);
-    const bool regionRedraw
-        = g.HotRegion != wasHot && buttons == Qt::NoButton && modifiers == Qt::NoModifier && g.RegionHotTrack;
+    const bool regionRedraw = g.HotRegion != wasHot && buttons == Qt::NoButton && modifiers == Qt::NoModifier
+        && g.Display.RegionHotTrack;
 
     if ((buttons & Qt::LeftButton) && (buttons & Qt::RightButton)) {
-        const double factor = 1.0 - (y - g.LastMouse.y()) / DragZoomPixels;
+        const double factor = 1.0 - (y - g.Mouse.LastMouse.y()) / DragZoomPixels;
         // 0 or below would empty or mirror the view; 1 would leave it as it is.
         if (factor <= 0)
             return;
@@ -353,18 +353,18 @@ void TMapForm::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifie
             else
                 ZoomAtCentre(g, factor);
         }
-        g.LastMouse = QPoint(x, y);
+        g.Mouse.LastMouse = QPoint(x, y);
     } else if (buttons & Qt::LeftButton) {
-        if (!g.ZoomRectMode) {
+        if (!g.ViewState.ZoomRectMode) {
             box->SetScreenCursor(TMapCursor::Move);
-            PanByPixels(g, x - g.LastMouse.x(), y - g.LastMouse.y());
-            g.LastMouse = QPoint(x, y);
+            PanByPixels(g, x - g.Mouse.LastMouse.x(), y - g.Mouse.LastMouse.y());
+            g.Mouse.LastMouse = QPoint(x, y);
         } else {
             box->SetScreenCursor(TMapCursor::Drag);
-            g.ZoomRect = TIntRect { g.DownPoint.x(), g.DownPoint.y(), x, y };
-            g.FullDetail = false;
+            g.ViewState.ZoomRect = TIntRect { g.Mouse.DownPoint.x(), g.Mouse.DownPoint.y(), x, y };
+            g.ViewState.FullDetail = false;
             Redraw(g);
-            g.FullDetail = true;
+            g.ViewState.FullDetail = true;
         }
     } else {
         // One frame shows both a new hot region and a new hot system.
@@ -378,8 +378,8 @@ void TMapForm::MouseUp()
     if (!m_galaxy)
         return;
     TGalaxy& g = *m_galaxy;
-    if (g.ZoomRect.Left != MaxInt)
-        ZoomToSurfaceRect(g, g.ZoomRect); // also drops ZoomRect
+    if (g.ViewState.ZoomRect.Left != MaxInt)
+        ZoomToSurfaceRect(g, g.ViewState.ZoomRect); // also drops ZoomRect
     else
         Redraw(g); // the full frame, jumps included, after a pan
     box->SetScreenCursor(TMapCursor::Default);
@@ -390,7 +390,7 @@ void TMapForm::MouseLeave()
     if (!m_galaxy)
         return;
     TGalaxy& g = *m_galaxy;
-    const bool redraw = (g.HotTrack && g.HotSystem) || (g.RegionHotTrack && g.HotRegion);
+    const bool redraw = (g.Display.HotTrack && g.HotSystem) || (g.Display.RegionHotTrack && g.HotRegion);
     g.HotSystem = nullptr;
     g.HotRegion = nullptr;
     box->SetHint(QString(), false);
@@ -444,7 +444,7 @@ bool TMapForm::UnhandledWheel(bool up)
     if (!up)
         return false;
     if (m_galaxy && ZoomInAllowed(*m_galaxy))
-        ZoomAtSurfacePoint(*m_galaxy, m_galaxy->MousePos, WheelZoomIn);
+        ZoomAtSurfacePoint(*m_galaxy, m_galaxy->Mouse.MousePos, WheelZoomIn);
     return true;
 }
 
