@@ -162,7 +162,7 @@ void BM_RegionWithNames(benchmark::State& state)
         named += IsVisible(*e.Object) ? 1 : 0;
     for (auto _ : state)
         Redraw(g);
-    state.counters["zoom_percent"] = g.ViewState.ZoomPercent;
+    state.counters["zoom_percent"] = ZoomPercent(g);
     state.counters["visible"] = named;
     g.Display.AlwaysNames = false;
 }

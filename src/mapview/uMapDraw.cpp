@@ -78,12 +78,14 @@ int PointsToPixels(int points)
 
 // ---------------------------------------------------------------- frame state
 
-TMapFrame::TMapFrame(TGalaxy& galaxy, QPainter& painter, QSize size, TMapRenderer& renderer)
+TMapFrame::TMapFrame(const TGalaxy& galaxy, QPainter& painter, QSize size, TMapRenderer& renderer)
     : Galaxy(galaxy)
     , Painter(painter)
     , Renderer(renderer)
     , Colours(renderer.Colours)
     , Projection(galaxy.ViewState.View, size)
+    , ZoomPercent(::ZoomPercent(galaxy))
+    , DotSize(DotSizeFor(ZoomPercent))
     , m_font(MapFont())
     , m_metrics(m_font)
 {
@@ -254,7 +256,7 @@ void Redraw(TGalaxy& galaxy)
     surface->Present();
 }
 
-void DrawFrame(TGalaxy& galaxy, QPainter& painter, QSize size, TMapRenderer& renderer)
+void DrawFrame(const TGalaxy& galaxy, QPainter& painter, QSize size, TMapRenderer& renderer)
 {
     if (!renderer.ColoursLoaded && galaxy.Colours)
         renderer.RefreshColours(*galaxy.Colours);
@@ -263,7 +265,6 @@ void DrawFrame(TGalaxy& galaxy, QPainter& painter, QSize size, TMapRenderer& ren
     // Until the first view is set (while loading) the map shows only its background.
     if (double(galaxy.ViewState.View.Right) - galaxy.ViewState.View.Left <= 0)
         return;
-    UpdateZoomPercent(galaxy);
     frame.PrepareSystems();
     if (galaxy.Display.ShowMyStations)
         DrawMyStations(frame);
@@ -320,7 +321,7 @@ namespace {
 void DrawSystemAt(TMapFrame& frame, const TSystem& system, bool visible, QPoint p, TColor colour,
     bool isRoute, bool showName, TColor innerColour, TColor textColour)
 {
-    TGalaxy& g = frame.Galaxy;
+    const TGalaxy& g = frame.Galaxy;
     const TMapColours& colours = frame.Colours;
     TColor myStation = 0;
     const bool hasMyStation = g.Display.ShowMyStations && system.MyStationColour(myStation);
@@ -329,9 +330,8 @@ void DrawSystemAt(TMapFrame& frame, const TSystem& system, bool visible, QPoint 
 
     const int sx = p.x(), sy = p.y();
     const bool hot = g.Display.HotTrack && g.HotSystem == &system;
-    g.ViewState.DotSize = DotSizeFor(g.ViewState.ZoomPercent);
     int r = 1;
-    if (g.ViewState.DotSize < 2) {
+    if (frame.DotSize < 2) {
         frame.Pixel(p, colour);
         if (hot)
             for (int dy = -1; dy <= 1; ++dy)
@@ -339,7 +339,7 @@ void DrawSystemAt(TMapFrame& frame, const TSystem& system, bool visible, QPoint 
                     if (dx != 0 || dy != 0)
                         frame.Pixel(QPoint(sx + dx, sy + dy), colours.MouseOver);
     } else {
-        r = DotRadius(g.ViewState.DotSize);
+        r = DotRadius(frame.DotSize);
         if (hot) {
             // The dot drawn next covers the middle and leaves a ring.
             frame.SetPen(colours.MouseOver, 2);
@@ -373,7 +373,7 @@ void DrawSystemAt(TMapFrame& frame, const TSystem& system, bool visible, QPoint 
         frame.SetBrush(colours.Galaxy);
     }
 
-    if (showName || (g.Display.SmartNames && g.ViewState.DotSize / 2.0 > 1.5)) {
+    if (showName || (g.Display.SmartNames && frame.DotSize / 2.0 > 1.5)) {
         frame.ClearBrush();
         frame.SetFont(isRoute ? std::max(7, 2 * r) : 2 * r);
         frame.TextOut(sx + r, sy + r, system.Name, textColour);

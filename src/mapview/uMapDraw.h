@@ -105,16 +105,19 @@ public:
 // which is changed only when a layer asks for something different.
 class TMapFrame {
 public:
-    TMapFrame(TGalaxy& galaxy, QPainter& painter, QSize size, TMapRenderer& renderer);
+    TMapFrame(const TGalaxy& galaxy, QPainter& painter, QSize size, TMapRenderer& renderer);
     ~TMapFrame();
     TMapFrame(const TMapFrame&) = delete;
     TMapFrame& operator=(const TMapFrame&) = delete;
 
-    TGalaxy& Galaxy;
+    const TGalaxy& Galaxy;
     QPainter& Painter;
     TMapRenderer& Renderer;
     const TMapColours& Colours;
     const TMapProjection Projection;
+    // The view's zoom and dot size, fixed for the frame.
+    const qint32 ZoomPercent;
+    const qint32 DotSize;
 
     // Projects every system once and notes which are visible.
     void PrepareSystems();
@@ -168,7 +171,7 @@ private:
 // cannot draw.
 void Redraw(TGalaxy& galaxy);
 // The frame's layers in their order onto any painter of the given size.
-void DrawFrame(TGalaxy& galaxy, QPainter& painter, QSize size, TMapRenderer& renderer);
+void DrawFrame(const TGalaxy& galaxy, QPainter& painter, QSize size, TMapRenderer& renderer);
 // RefreshColours() of the galaxy: its surface's drawing colours from Colours.
 void RefreshColours(TGalaxy& galaxy);
 

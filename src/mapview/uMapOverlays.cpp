@@ -20,8 +20,8 @@ QString NameOr(const QString* name)
 
 void DrawMyStations(TMapFrame& frame)
 {
-    TGalaxy& g = frame.Galaxy;
-    const int r = DotRadius(DotSizeFor(g.ViewState.ZoomPercent));
+    const TGalaxy& g = frame.Galaxy;
+    const int r = DotRadius(frame.DotSize);
     const int e = std::max(10, 2 * r);
     for (const auto& entry : g.Systems) {
         TColor c = 0;
@@ -92,7 +92,7 @@ void DrawRoute(TMapFrame& frame)
         line(3, QStringLiteral("最低安全"), FormatDecimal(lowest, 1));
         line(2, QStringLiteral("平均安全"), FormatDecimal(sum / n, 3));
     }
-    line(1, QStringLiteral("比例"), ScaleText(g.ViewState.ZoomPercent));
+    line(1, QStringLiteral("比例"), ScaleText(frame.ZoomPercent));
 }
 
 void DrawZoomRect(TMapFrame& frame)
@@ -109,11 +109,11 @@ void DrawZoomRect(TMapFrame& frame)
 
 void DrawCharacters(TMapFrame& frame)
 {
-    TGalaxy& g = frame.Galaxy;
+    const TGalaxy& g = frame.Galaxy;
     const TMapColours& c = frame.Colours;
     QHash<QString, int>& counts = frame.Renderer.CharacterCounts;
     counts.clear();
-    const int r = DotRadius(g.ViewState.DotSize);
+    const int r = DotRadius(frame.DotSize);
     const int q = RoundToInt((r + 4) / 2.0);
     for (const auto& entry : g.Characters) {
         const TCharacterLocation& character = *entry.Object;
@@ -153,7 +153,7 @@ void DrawUnreachable(TMapFrame& frame)
 TSystem* SystemAt(const TGalaxy& galaxy, int x, int y)
 {
     const TMapProjection p = Projection(galaxy);
-    const qint64 reach = galaxy.ViewState.DotSize / 2 + 2;
+    const qint64 reach = DotSize(galaxy) / 2 + 2;
     for (const auto& e : galaxy.Systems) {
         TSystem* s = e.Object;
         if (!IsVisible(*s, p))

@@ -80,10 +80,17 @@ qint32 ZoomPercentOf(const TIntRect& view, const TIntRect& mapBounds)
     return RoundToInt((double(view.Right) - view.Left) / mapBounds.Right * 100.0);
 }
 
-void UpdateZoomPercent(TGalaxy& galaxy)
+qint32 ZoomPercent(const TGalaxy& galaxy)
 {
-    galaxy.ViewState.ZoomPercent = ZoomPercentOf(galaxy.ViewState.View, galaxy.MapBounds);
-    galaxy.ViewState.DotSize = DotSizeFor(galaxy.ViewState.ZoomPercent);
+    const TIntRect& view = galaxy.ViewState.View;
+    if (double(view.Right) - view.Left <= 0)
+        return 100;
+    return ZoomPercentOf(view, galaxy.MapBounds);
+}
+
+qint32 DotSize(const TGalaxy& galaxy)
+{
+    return DotSizeFor(ZoomPercent(galaxy));
 }
 
 QString ScaleText(qint32 zoomPercent)
@@ -269,10 +276,10 @@ void ZoomToSurfaceRect(TGalaxy& galaxy, const TIntRect& pixels)
 
 bool ZoomInAllowed(const TGalaxy& galaxy)
 {
-    return galaxy.ViewState.ZoomPercent > 2;
+    return ZoomPercent(galaxy) > 2;
 }
 
 bool ZoomOutAllowed(const TGalaxy& galaxy)
 {
-    return 100.0 / std::max(galaxy.ViewState.ZoomPercent / 110.0, 1.0) > 25;
+    return 100.0 / std::max(ZoomPercent(galaxy) / 110.0, 1.0) > 25;
 }

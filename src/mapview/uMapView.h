@@ -61,8 +61,9 @@ qint32 DotSizeFor(qint32 zoomPercent);
 qint32 DotRadius(qint32 dotSize);
 // The view's width as a percentage of MapBounds.right, rounded; 100 without bounds.
 qint32 ZoomPercentOf(const TIntRect& view, const TIntRect& mapBounds);
-// Sets ZoomPercent and DotSize from the current view (done by every frame).
-void UpdateZoomPercent(TGalaxy& galaxy);
+// The current view's zoom percent (100 before the first view) and its dot size.
+qint32 ZoomPercent(const TGalaxy& galaxy);
+qint32 DotSize(const TGalaxy& galaxy);
 // The legend's scale: "100%" for the view of all systems, "> 11000%" at ZoomPercent 0 or less.
 QString ScaleText(qint32 zoomPercent);
 

@@ -327,8 +327,6 @@ public:
 // rectangle). The model itself never reads it.
 struct TMapViewState {
     TIntRect View; // map coordinates filling the surface
-    qint32 ZoomPercent = 100; // set by every frame
-    qint32 DotSize = 3; // set by every frame
     bool FullDetail = true;
     bool ZoomRectMode = false;
     TIntRect ZoomRect { std::numeric_limits<qint32>::max(), 0, 0, 0 }; // surface pixels; Left == MaxInt: none

@@ -162,7 +162,7 @@ private slots:
         TGalaxy& g = m.g();
         g.Display.SystemColourMode = quint8(mode);
         ShowAllSystems(g);
-        QCOMPARE(g.ViewState.DotSize, 0);
+        QCOMPARE(DotSize(g), 0);
         int checked = 0;
         bool sawNegative = false;
         for (const auto& e : g.Systems) {
@@ -228,8 +228,8 @@ private slots:
         TSystem* s = m.system(QStringLiteral("Jorvik"));
         s->BlockThreshold = threshold;
         ShowSystem(g, s);
-        QCOMPARE(g.ViewState.ZoomPercent, 3);
-        const int r = DotRadius(g.ViewState.DotSize);
+        QCOMPARE(ZoomPercent(g), 3);
+        const int r = DotRadius(DotSize(g));
         QCOMPARE(r, 10);
         const QPoint p = m.at(s);
         const QRgb own = rgb(s->Region->Colour);
@@ -283,7 +283,7 @@ private slots:
             QCOMPARE(m.pixel(p + QPoint(-1, 0)), white);
             return;
         }
-        const int r = DotRadius(g.ViewState.DotSize);
+        const int r = DotRadius(DotSize(g));
         const int ring = countColour(m.image(), QRect(p.x(), p.y() - r - 5, 1, 5), white)
             + countColour(m.image(), QRect(p.x() - r - 5, p.y(), 5, 1), white);
         QCOMPARE(ring > 0, hotTrack);
@@ -316,7 +316,7 @@ private slots:
         centre.MapX = (start->MapX + destination->MapX) / 2;
         centre.MapY = (start->MapY + destination->MapY) / 2;
         m.view(&centre, width);
-        QCOMPARE(g.ViewState.ZoomPercent, width / 10000);
+        QCOMPARE(ZoomPercent(g), width / 10000);
         QVERIFY(IsVisible(*start) && IsVisible(*destination));
 
         const QRgb yellow = rgb(g.Colours->GetColor(QStringLiteral("Route")));
@@ -324,7 +324,7 @@ private slots:
         if (destination != start)
             QCOMPARE(m.pixel(m.at(destination)), centres ? rgb(PureRed) : yellow);
         // The dot itself is the route colour around the centre.
-        const int r = DotRadius(g.ViewState.DotSize);
+        const int r = DotRadius(DotSize(g));
         QVERIFY(countColour(m.image(), QRect(m.at(start) - QPoint(r, r), QSize(2 * r, 2 * r)), yellow) > 4);
     }
 
@@ -424,14 +424,14 @@ private slots:
         g.Display.AlwaysNames = always;
         g.Display.SmartNames = false;
         m.view(s, zoom * 10000);
-        QCOMPARE(g.ViewState.ZoomPercent, zoom);
+        QCOMPARE(ZoomPercent(g), zoom);
         const QImage plain = m.image();
         g.Display.SmartNames = true;
         m.redraw();
         const QImage smart = m.image();
         QCOMPARE(smart != plain, zoom == 13);
         // The name sits right of and below the dot, in the dot's colour.
-        const int r = DotRadius(g.ViewState.DotSize);
+        const int r = DotRadius(DotSize(g));
         const QRect nameBox(m.at(s) + QPoint(r, r), QSize(40, 12));
         QCOMPARE(countColour(smart, nameBox, rgb(s->Region->Colour)) > 5, names);
     }

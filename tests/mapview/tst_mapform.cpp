@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(w.g().Surface, static_cast<TMapSurface*>(w.box()));
         // The first view was drawn into the back buffer and shows all systems at 100 %.
         QCOMPARE(w.box()->Image().size(), QSize(400, 400));
-        QCOMPARE(ScaleText(w.g().ViewState.ZoomPercent), QStringLiteral("100%"));
+        QCOMPARE(ScaleText(ZoomPercent(w.g())), QStringLiteral("100%"));
         QVERIFY(nonBackground(w.box()->Image()) > 0);
 
         QStringList entries;
@@ -370,7 +370,7 @@ private slots:
         QCOMPARE(w.g().ViewState.View.Width(), RoundToInt(before / 0.66));
         w.g().ViewState.View = viewOfWidth(under, w.g().MapBounds.Right * 44 / 10); // ZoomPercent 440: 25 %
         Redraw(w.g());
-        QCOMPARE(w.g().ViewState.ZoomPercent, 440);
+        QCOMPARE(ZoomPercent(w.g()), 440);
         const TIntRect far = w.g().ViewState.View;
         QVERIFY(wheel(w.box(), mouse, -120));
         QCOMPARE(w.g().ViewState.View, far);
@@ -378,9 +378,9 @@ private slots:
         // The wheel has no lower limit (the zoom-in action stops at ZoomPercent 2).
         w.g().ViewState.View = viewOfWidth(under, w.g().MapBounds.Right / 50);
         Redraw(w.g());
-        QCOMPARE(w.g().ViewState.ZoomPercent, 2);
+        QCOMPARE(ZoomPercent(w.g()), 2);
         wheel(w.box(), mouse, 120);
-        QVERIFY(w.g().ViewState.ZoomPercent < 2);
+        QVERIFY(ZoomPercent(w.g()) < 2);
     }
 
     void keysPanAndZoom()
@@ -621,7 +621,7 @@ private slots:
         presents = w.presents();
         w.form.ResetMap1->trigger();
         QVERIFY(w.presents() > presents);
-        QCOMPARE(ScaleText(w.g().ViewState.ZoomPercent), QStringLiteral("100%"));
+        QCOMPARE(ScaleText(ZoomPercent(w.g())), QStringLiteral("100%"));
         for (const auto& e : w.g().Regions)
             QVERIFY(e.Object->Visible);
     }
@@ -646,7 +646,7 @@ private slots:
         QCOMPARE(g.Surface, static_cast<TMapSurface*>(map->box));
         QVERIFY(qobject_cast<QMdiSubWindow*>(map->parentWidget()));
         QVERIFY(map->isVisible());
-        QCOMPARE(ScaleText(g.ViewState.ZoomPercent), QStringLiteral("100%"));
+        QCOMPARE(ScaleText(ZoomPercent(g)), QStringLiteral("100%"));
         const TIntRect all = g.ViewState.View;
         // The loaders finish: jumps drawn, searches open, the busy cursor gone.
         QTRY_VERIFY(g.LoadComplete);
@@ -718,7 +718,7 @@ private slots:
             return g.ViewState.View;
         };
         TIntRect before = setZoom();
-        QCOMPARE(g.ViewState.ZoomPercent, zoomPercent);
+        QCOMPARE(ZoomPercent(g), zoomPercent);
         main.acZoomIN->trigger();
         QCOMPARE(g.ViewState.View != before, zoomIn);
         before = setZoom();

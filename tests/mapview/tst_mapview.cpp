@@ -122,9 +122,9 @@ private slots:
         QCOMPARE(g.MapBounds, (TIntRect { 0, 0, 1000000, 1000000 }));
         ShowAllSystems(g);
         QCOMPARE(g.ViewState.View, (TIntRect { -50000, -50000, 1050000, 1050000 }));
-        QCOMPARE(g.ViewState.ZoomPercent, 110);
-        QCOMPARE(g.ViewState.DotSize, 0);
-        QCOMPARE(ScaleText(g.ViewState.ZoomPercent), QStringLiteral("100%"));
+        QCOMPARE(ZoomPercent(g), 110);
+        QCOMPARE(DotSize(g), 0);
+        QCOMPARE(ScaleText(ZoomPercent(g)), QStringLiteral("100%"));
         QCOMPARE(m.surface.PresentCount(), 1);
     }
 
@@ -133,10 +133,9 @@ private slots:
         TinyMap m(QSize(64, 64));
         QVERIFY2(m.ok(), qPrintable(m.error));
         TGalaxy& g = m.g();
-        g.ViewState.ZoomPercent = 42;
         m.redraw();
         QCOMPARE(m.surface.PresentCount(), 1);
-        QCOMPARE(g.ViewState.ZoomPercent, 42); // no frame content, no zoom update
+        QCOMPARE(ZoomPercent(g), 100); // no view yet: the scale reads 100 %
         const QImage img = m.image();
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x)
@@ -284,8 +283,8 @@ private slots:
             ++steps;
         }
         QVERIFY(steps < 100);
-        QVERIFY(g.ViewState.ZoomPercent <= 2);
-        QVERIFY(100.0 / (g.ViewState.ZoomPercent / 110.0) >= 5500);
+        QVERIFY(ZoomPercent(g) <= 2);
+        QVERIFY(100.0 / (ZoomPercent(g) / 110.0) >= 5500);
         QVERIFY(g.ViewState.View.Width() > 1);
     }
 
@@ -328,18 +327,18 @@ private slots:
         ShowAllSystems(g);
         QVERIFY(ZoomOutAllowed(g));
         int steps = 0;
-        qint32 previous = g.ViewState.ZoomPercent;
+        qint32 previous = ZoomPercent(g);
         while (ZoomOutAllowed(g) && steps < 100) {
-            previous = g.ViewState.ZoomPercent;
+            previous = ZoomPercent(g);
             ZoomAtCentre(g, 0.66);
             ++steps;
         }
         QVERIFY(steps < 100);
         QVERIFY(previous < 440);
-        QVERIFY(g.ViewState.ZoomPercent >= 440);
-        g.ViewState.ZoomPercent = 439;
+        QVERIFY(ZoomPercent(g) >= 440);
+        g.ViewState.View = { 0, 0, 4390000, 4390000 };
         QVERIFY(ZoomOutAllowed(g));
-        g.ViewState.ZoomPercent = 440;
+        g.ViewState.View = { 0, 0, 4400000, 4400000 };
         QVERIFY(!ZoomOutAllowed(g));
     }
 
@@ -374,7 +373,7 @@ private slots:
         QVERIFY(g.ViewState.View.Left < 0 && g.ViewState.View.Right > 1000000);
         QVERIFY(double(g.ViewState.View.Right) - g.ViewState.View.Left <= 1000000001.0);
         QCOMPARE(g.ViewState.View.Width(), g.ViewState.View.Height());
-        QVERIFY(g.ViewState.ZoomPercent > 0);
+        QVERIFY(ZoomPercent(g) > 0);
         ZoomAtCentre(g, 1.5); // and back in from there
         QVERIFY(g.ViewState.View.Width() < 700000000);
     }
@@ -450,7 +449,7 @@ private slots:
         TGalaxy& g = m.g();
         TSystem* s = m.system(QStringLiteral("Hestra"));
         m.view(s, zoom * 10000);
-        QCOMPARE(g.ViewState.ZoomPercent, zoom);
+        QCOMPARE(ZoomPercent(g), zoom);
         const QPoint p = m.at(s);
         QCOMPARE(SystemAt(g, p.x(), p.y()), s);
         QCOMPARE(SystemAt(g, p.x() + reach, p.y()), s);
