@@ -341,7 +341,11 @@ private slots:
         options.Threads = threads;
         options.Cancelled = [&asked] { return ++asked >= 3; };
         const TCentralResult result = GenerateRegionCentral(tiny.g(), options);
-        QVERIFY(result.Cancelled);
+        // With a helper thread the work may all be done before the third question; then the run
+        // is whole and must not claim a cancel.
+        QCOMPARE(result.Cancelled, asked >= 3);
+        if (threads == 1)
+            QVERIFY(result.Cancelled);
         QVERIFY(result.Error.isEmpty());
         // Another thread may finish regions meanwhile; what is returned is whole and in order.
         for (std::size_t r = 0; r < result.Data.Regions.size(); ++r) {
