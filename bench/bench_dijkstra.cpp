@@ -61,7 +61,7 @@ public:
         std::vector<int32_t> weights;
         for (const auto& e : g.Systems)
             for (const auto& jump : e.Object->Jumps) {
-                const TSystem* target = jump->Target;
+                const TSystem* target = jump.Target;
                 if (target->BlockThreshold == BlockedThreshold)
                     continue; // never entered
                 edges.emplace_back(uint32_t(e.Object->VertexIndex), uint32_t(target->VertexIndex));

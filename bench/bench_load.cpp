@@ -18,8 +18,8 @@ TBenchUniverse& Universe()
 
 // Each table the load reads, map database first.
 const char* const kMapTables[] = { "factions", "corporations", "factionCorporations", "divisions",
-    "stationServices", "stationOperationServices", "implants", "corporationImplants", "regions", "constellations",
-    "solarSystems" };
+    "stationServices", "stationOperationServices", "implants", "corporationImplants", "regions",
+    "constellations", "solarSystems" };
 const char* const kCustomTables[] = { "groups", "officeGroups", "systemGroups", "systemNotes" };
 
 void BM_GalaxyLoad(benchmark::State& state)

@@ -7,6 +7,7 @@
 #include "mapview/uMapSurface.h"
 #include "mapview/uMapView.h"
 #include "model/uGalaxy.h"
+#include "routing/uLoaders.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -50,18 +51,7 @@ public:
         m_galaxy->MapConnection = m_map->Db();
         m_galaxy->CustomConnection = m_custom->Db();
         m_galaxy->Load();
-        QSqlQuery q(m_map->Db());
-        q.exec(QStringLiteral("select fromSolarSystemID, toSolarSystemID from jumps"));
-        while (q.next()) {
-            TSystem* from = m_galaxy->SystemByID(q.value(0).toInt());
-            TSystem* to = m_galaxy->SystemByID(q.value(1).toInt());
-            if (from && to) {
-                auto jump = std::make_unique<TJump>();
-                jump->Target = to;
-                from->Jumps.push_back(std::move(jump));
-                ++m_jumps;
-            }
-        }
+        m_jumps = LoadJumps(*m_galaxy, m_map->Db(), {});
         m_galaxy->JumpsReady = true;
     }
     ~TUniverse() { m_galaxy.reset(); }

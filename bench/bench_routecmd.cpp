@@ -1,9 +1,10 @@
-// The whole "qormap-cli route" command on the default generated universe, as a process, against
-// sqlite3 selecting every row of solarSystems and jumps from the same map.db, in the same run.
+// The whole "qormap-cli route" command as a process against the floor: a minimal C program
+// (anchor_route) that reads the same systems and jumps with the SQLite C API into flat arrays,
+// builds the graph and searches. Both run alternately on the generated universe at scale 1 and
+// scale 10; wall time, CPU time (user + system of the child) and peak memory are compared.
 #include "routing/uDijkstra.h"
 
 #include "benchuniverse.h"
-#include "ratioreporter.h"
 
 #include <QCoreApplication>
 
@@ -11,6 +12,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,8 +33,15 @@ namespace {
     BenchFail("bench_routecmd", message);
 }
 
-// Runs argv with its output sent to /dev/null and returns the exit status.
-int RunProcess(const std::vector<std::string>& args)
+// One child's cost.
+struct TRun {
+    double WallMs = 0;
+    double CpuMs = 0;
+    double PeakMiB = 0;
+};
+
+// Runs argv with its output sent to /dev/null; fails unless it exits with 0.
+TRun RunProcess(const std::vector<std::string>& args)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -41,28 +50,39 @@ int RunProcess(const std::vector<std::string>& args)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         Fail("cannot start " + args[0]);
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        Fail(args[0] + " did not exit normally");
-    return WEXITSTATUS(status);
+    rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        Fail(args[0] + " failed");
+    TRun run;
+    run.WallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    run.CpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    run.PeakMiB = usage.ru_maxrss / 1024.0;
+    return run;
 }
 
-struct TSetup {
+struct TCase {
+    double Scale = 1;
+    std::unique_ptr<TBenchUniverse> Universe;
     std::vector<std::string> RouteCommand;
-    std::vector<std::string> SqliteCommand;
+    std::vector<std::string> AnchorCommand;
 };
 
-TSetup* Setup = nullptr;
+std::vector<TCase>* Cases = nullptr;
 
 // A long route: from the first system to the farthest one it reaches.
-void Prepare(TSetup& setup, TBenchUniverse& universe)
+void Prepare(TCase& c)
 {
-    TGalaxy& galaxy = universe.Galaxy();
+    c.Universe
+        = std::make_unique<TBenchUniverse>(QStringLiteral(QORMAP_GENERATOR), "bench_routecmd", c.Scale);
+    TGalaxy& galaxy = c.Universe->Galaxy();
     TSystem* first = galaxy.Systems[0];
     galaxy.Graph->Solve(first);
     QString to;
@@ -74,30 +94,15 @@ void Prepare(TSetup& setup, TBenchUniverse& universe)
             to = e.Object->Name;
         }
     }
-    std::printf("route from %s to %s: %d jumps by the shortest way\n", qPrintable(first->Name),
-        qPrintable(to), longest - 1);
-    setup.RouteCommand = { QORMAP_CLI, "--home", universe.Home().toStdString(), "route",
+    std::printf("scale %g: %d systems, %d jumps; route from %s to %s, %d jumps by the shortest way\n",
+        c.Scale, galaxy.Systems.Count(), galaxy.JumpCount.load(), qPrintable(first->Name), qPrintable(to),
+        longest - 1);
+    c.RouteCommand = { QORMAP_CLI, "--home", c.Universe->Home().toStdString(), "route",
         first->Name.toStdString(), to.toStdString(), "--prefer", "high" };
-    setup.SqliteCommand = { "sqlite3", universe.File("map.db").toStdString(),
-        "select * from solarSystems; select * from jumps;" };
-    if (RunProcess(setup.RouteCommand) != 0)
-        Fail("the route command failed");
-    if (RunProcess(setup.SqliteCommand) != 0)
-        Fail("sqlite3 failed");
-}
-
-void BM_RouteCommand(benchmark::State& state)
-{
-    for (auto _ : state)
-        if (RunProcess(Setup->RouteCommand) != 0)
-            state.SkipWithError("the route command failed");
-}
-
-void BM_Sqlite3SelectAll(benchmark::State& state)
-{
-    for (auto _ : state)
-        if (RunProcess(Setup->SqliteCommand) != 0)
-            state.SkipWithError("sqlite3 failed");
+    c.AnchorCommand = { QORMAP_ANCHOR, c.Universe->File("map.db").toStdString(), first->Name.toStdString(),
+        to.toStdString(), "high" };
+    RunProcess(c.RouteCommand);
+    RunProcess(c.AnchorCommand);
 }
 
 double Median(std::vector<double> values)
@@ -107,27 +112,35 @@ double Median(std::vector<double> values)
 }
 
 // The two processes alternately, so that drift in the machine's state (page cache, other load)
-// falls on both alike; the counters give the median of each and their ratio.
-void BM_Paired(benchmark::State& state)
+// falls on both alike; the counters give the medians and their ratios.
+void BM_RouteVsAnchor(benchmark::State& state)
 {
-    std::vector<double> route, sqlite;
-    auto timed = [](const std::vector<std::string>& command) {
-        const auto start = std::chrono::steady_clock::now();
-        if (RunProcess(command) != 0)
-            Fail(command[0] + " failed");
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    };
+    const TCase& c = (*Cases)[std::size_t(state.range(0))];
+    std::vector<double> routeWall, routeCpu, anchorWall, anchorCpu;
+    double routePeak = 0, anchorPeak = 0;
     for (auto _ : state) {
-        route.push_back(timed(Setup->RouteCommand));
-        sqlite.push_back(timed(Setup->SqliteCommand));
+        const TRun route = RunProcess(c.RouteCommand);
+        const TRun anchor = RunProcess(c.AnchorCommand);
+        routeWall.push_back(route.WallMs);
+        routeCpu.push_back(route.CpuMs);
+        anchorWall.push_back(anchor.WallMs);
+        anchorCpu.push_back(anchor.CpuMs);
+        routePeak = std::max(routePeak, route.PeakMiB);
+        anchorPeak = std::max(anchorPeak, anchor.PeakMiB);
     }
-    const double r = Median(route), q = Median(sqlite);
-    state.counters["route_ms"] = r;
-    state.counters["sqlite3_ms"] = q;
-    state.counters["ratio"] = q > 0 ? r / q : 0;
-    std::printf("paired medians over %zu runs: route %.1f ms, sqlite3 %.1f ms, route command / sqlite3 = %.2f "
-                "(target <= 2.00)\n",
-        route.size(), r, q, q > 0 ? r / q : 0);
+    const double rw = Median(routeWall), rc = Median(routeCpu), aw = Median(anchorWall),
+                 ac = Median(anchorCpu);
+    state.counters["route_wall_ms"] = rw;
+    state.counters["anchor_wall_ms"] = aw;
+    state.counters["wall_ratio"] = aw > 0 ? rw / aw : 0;
+    state.counters["cpu_ratio"] = ac > 0 ? rc / ac : 0;
+    state.counters["route_peak_MiB"] = routePeak;
+    std::printf(
+        "scale %g, medians of %zu alternating runs: route %.1f ms wall / %.1f ms CPU, anchor %.1f ms wall "
+        "/ %.1f ms CPU; route / anchor = %.2f wall, %.2f CPU (target <= 2.00); peak memory route %.1f MiB, "
+        "anchor %.1f MiB%s\n",
+        c.Scale, routeWall.size(), rw, rc, aw, ac, aw > 0 ? rw / aw : 0, ac > 0 ? rc / ac : 0, routePeak,
+        anchorPeak, c.Scale >= 10 ? " (target <= 40 MiB)" : "");
 }
 
 } // namespace
@@ -136,27 +149,24 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    TBenchUniverse universe(QStringLiteral(QORMAP_GENERATOR), "bench_routecmd");
-    TSetup setup;
-    Setup = &setup;
-    Prepare(setup, universe);
-
-    // Whole processes are noisy: the ratio is taken between medians of repeated runs.
-    benchmark::RegisterBenchmark("RouteCommand", BM_RouteCommand)
+    std::vector<TCase> cases(2);
+    cases[0].Scale = 1;
+    cases[1].Scale = 10;
+    for (TCase& c : cases)
+        Prepare(c);
+    Cases = &cases;
+    // Whole processes are noisy: the ratios are taken between medians of alternating runs.
+    benchmark::RegisterBenchmark("RouteCommandVsAnchor/scale1", BM_RouteVsAnchor)
+        ->Arg(0)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->Repetitions(7)
-        ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("Sqlite3SelectAll", BM_Sqlite3SelectAll)
+        ->Iterations(31);
+    benchmark::RegisterBenchmark("RouteCommandVsAnchor/scale10", BM_RouteVsAnchor)
+        ->Arg(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->Repetitions(7)
-        ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("Paired", BM_Paired)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(41);
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+        ->Iterations(11);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-
-    reporter.PrintRatio("route command / sqlite3", "RouteCommand", "Sqlite3SelectAll", 2.0);
     return 0;
 }

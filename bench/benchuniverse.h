@@ -3,8 +3,8 @@
 // with its jumps and the route graph open for solving. Any failure aborts with a message.
 #include "base/uDatabase.h"
 #include "model/uGalaxy.h"
-#include "routing/uLoaders.h"
 #include "routing/uDijkstra.h"
+#include "routing/uLoaders.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -22,14 +22,16 @@
 
 class TBenchUniverse {
 public:
-    // generator: the path of qormap-genuniverse; program names the caller in failure messages.
-    TBenchUniverse(const QString& generator, const char* program)
+    // generator: the path of qormap-genuniverse; program names the caller in failure messages;
+    // scale: the generator's --scale (1 is its default universe).
+    TBenchUniverse(const QString& generator, const char* program, double scale = 1.0)
     {
         if (!m_dir.isValid())
             BenchFail(program, "no temporary folder");
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(generator, { QStringLiteral("--out"), m_dir.path() });
+        process.start(generator,
+            { QStringLiteral("--out"), m_dir.path(), QStringLiteral("--scale"), QString::number(scale) });
         if (!process.waitForFinished(600000) || process.exitCode() != 0)
             BenchFail(program, "the universe generator failed");
         QString error;

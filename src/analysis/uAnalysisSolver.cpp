@@ -39,13 +39,9 @@ bool TAnalysisSolver::Prepare(const TGalaxy& galaxy)
         flat->Offsets.reserve(std::size_t(count) + 1);
         flat->Offsets.push_back(0);
         for (int i = 0; i < count; ++i) {
-            const TCustomVertex* vertex = source.GetVertex(i);
-            flat->Data.push_back(vertex->Data());
-            for (int k = 0; k < vertex->NeighbourCount(); ++k) {
-                const TCustomVertex* next = vertex->GetNeighbour(k);
-                if (next && next->Owner() == &source)
-                    flat->Targets.push_back(quint32(next->Index()));
-            }
+            flat->Data.push_back(source.DataOf(i));
+            for (const uint32_t next : source.LinksOf(i))
+                flat->Targets.push_back(next);
             flat->Offsets.push_back(quint32(flat->Targets.size()));
         }
         m_flat = std::move(flat);
@@ -56,7 +52,7 @@ bool TAnalysisSolver::Prepare(const TGalaxy& galaxy)
     // The flags and prices PathLength would set: a vertex without a system keeps its flag.
     m_passable.resize(std::size_t(count));
     for (int i = 0; i < count; ++i)
-        m_passable[std::size_t(i)] = source.GetVertex(i)->Passable();
+        m_passable[std::size_t(i)] = source.PassableOf(i);
     m_costs.assign(std::size_t(count), NormalThreshold);
     for (const auto& e : galaxy.Systems) {
         const TSystem& system = *e.Object;
@@ -70,9 +66,7 @@ bool TAnalysisSolver::Prepare(const TGalaxy& galaxy)
         Build();
     else
         for (int i = 0; i < count; ++i)
-            if (TCustomVertex* vertex = m_graph->GetVertex(i);
-                vertex->Passable() != bool(m_passable[std::size_t(i)]))
-                vertex->SetPassable(m_passable[std::size_t(i)]);
+            m_graph->SetPassableOf(i, m_passable[std::size_t(i)]);
     return true;
 }
 
@@ -81,18 +75,10 @@ void TAnalysisSolver::Build()
     m_solved = false;
     auto graph = std::make_unique<TDijkstra>();
     const std::size_t count = m_flat->Data.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        auto vertex = std::make_unique<TCustomVertex>();
-        vertex->SetData(m_flat->Data[i]);
-        vertex->SetPassable(m_passable[i]);
-        graph->AddVertex(std::move(vertex));
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        TCustomVertex* vertex = graph->GetVertex(int(i));
-        for (quint32 a = m_flat->Offsets[i]; a < m_flat->Offsets[i + 1]; ++a)
-            vertex->AddNeighbour(graph->GetVertex(int(m_flat->Targets[a])));
-    }
-    graph->Finalize();
+    graph->AssignLinks(m_flat->Data, std::vector<uint32_t>(m_flat->Offsets.begin(), m_flat->Offsets.end()),
+        std::vector<uint32_t>(m_flat->Targets.begin(), m_flat->Targets.end()));
+    for (std::size_t i = 0; i < count; ++i)
+        graph->SetPassableOf(int(i), m_passable[i]);
     m_graph = std::move(graph);
 }
 

@@ -218,8 +218,8 @@ void TSession::ClearPlan()
         m_galaxy->Unreachable = false;
         m_galaxy->RouteList.Clear();
         for (const auto& e : m_galaxy->Systems)
-            for (const auto& jump : e.Object->Jumps)
-                jump->OnRoute = false;
+            for (TJump& jump : e.Object->Jumps)
+                jump.OnRoute = false;
     }
     emit PlanChanged();
     emit RouteChanged();

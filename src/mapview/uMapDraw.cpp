@@ -390,7 +390,7 @@ void BuildLinks(const TMapFrame& frame, TMapRenderer& R)
     const TMapRenderer::TSystemInfo* first = R.Systems.data();
     for (const TMapRenderer::TSystemInfo& s : R.Systems)
         for (const auto& jump : s.System->Jumps) {
-            const TSystem* target = jump->Target;
+            const TSystem* target = jump.Target;
             const TMapRenderer::TSystemInfo* t = target ? frame.Info(*target) : nullptr;
             if (!t)
                 continue;

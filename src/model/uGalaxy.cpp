@@ -14,7 +14,10 @@
 
 namespace {
 
-qint64 HalfExtent(double min, double max) { return std::llround(std::fabs(max - min) / 2.0); }
+qint64 HalfExtent(double min, double max)
+{
+    return std::llround(std::fabs(max - min) / 2.0);
+}
 
 // "nn:ss.zzz": minutes, seconds, milliseconds.
 QString FormatElapsed(qint64 ms)
@@ -28,7 +31,10 @@ QString FormatElapsed(qint64 ms)
 // One load step: its status text when it begins, its timing line when it ends.
 class TLoadStep {
 public:
-    explicit TLoadStep(const TLoadObserver& observer) : m_observer(observer) { }
+    explicit TLoadStep(const TLoadObserver& observer)
+        : m_observer(observer)
+    {
+    }
 
     // A step inside another has no status text of its own.
     void Begin(const QString& status = {})
@@ -51,8 +57,7 @@ private:
 };
 
 // Rows of (ID, name) as objects keyed "%d=%s", in row order.
-template <class T>
-void LoadIDNames(const QSqlDatabase& db, const QString& sql, TKeyedList<T>& list)
+template <class T> void LoadIDNames(const QSqlDatabase& db, const QString& sql, TKeyedList<T>& list)
 {
     list.Clear();
     for (QSqlQuery q = RunQuery(db, sql); q.next();) {
@@ -81,8 +86,7 @@ TColor StripColour(int c)
     return TColor(red | (green << 8));
 }
 
-template <class List>
-auto FindByID(const List& list, qint32 id) -> decltype(list.Object(0))
+template <class List> auto FindByID(const List& list, qint32 id) -> decltype(list.Object(0))
 {
     for (const auto& e : list)
         if (e.Object->ID == id)
@@ -103,17 +107,26 @@ qint32 FactionIDFromText(const QVariant& value)
     return ok ? id : -1;
 }
 
-qint64 Tdim::HalfExtentX() const { return HalfExtent(MinX, MaxX); }
-qint64 Tdim::HalfExtentZ() const { return HalfExtent(MinZ, MaxZ); }
-qint64 Tdim::HalfExtentY() const { return HalfExtent(MinY, MaxY); }
+qint64 Tdim::HalfExtentX() const
+{
+    return HalfExtent(MinX, MaxX);
+}
+qint64 Tdim::HalfExtentZ() const
+{
+    return HalfExtent(MinZ, MaxZ);
+}
+qint64 Tdim::HalfExtentY() const
+{
+    return HalfExtent(MinY, MaxY);
+}
 
 // ---------------------------------------------------------------- entities
 
 TJump* TSystem::JumpTo(const TSystem* target) const
 {
-    for (const auto& jump : Jumps)
-        if (jump->Target == target)
-            return jump.get();
+    for (TJump& jump : Jumps)
+        if (jump.Target == target)
+            return &jump;
     return nullptr;
 }
 
@@ -151,10 +164,22 @@ QString TStation::OfficeGroupNames() const
     return names.join(QStringLiteral(", "));
 }
 
-QString TAgent::CorporationName() const { return Corporation ? Corporation->Name : QStringLiteral("unknown"); }
-QString TAgent::DivisionName() const { return Division ? Division->Name : QStringLiteral("unknown"); }
-QString TAgent::StationName() const { return Station ? Station->Name : QStringLiteral("unknown"); }
-TFaction* TAgent::CorporationFaction() const { return Corporation ? Corporation->Faction : nullptr; }
+QString TAgent::CorporationName() const
+{
+    return Corporation ? Corporation->Name : QStringLiteral("unknown");
+}
+QString TAgent::DivisionName() const
+{
+    return Division ? Division->Name : QStringLiteral("unknown");
+}
+QString TAgent::StationName() const
+{
+    return Station ? Station->Name : QStringLiteral("unknown");
+}
+TFaction* TAgent::CorporationFaction() const
+{
+    return Corporation ? Corporation->Faction : nullptr;
+}
 
 QString TAgent::FactionName() const
 {
@@ -180,7 +205,9 @@ void TRoute::Assign(const TRoute& other)
 
 // ---------------------------------------------------------------- galaxy
 
-TGalaxy::TGalaxy(const QString& appFolder, TMapSurface* surface) : AppFolder(appFolder), Surface(surface)
+TGalaxy::TGalaxy(const QString& appFolder, TMapSurface* surface)
+    : AppFolder(appFolder)
+    , Surface(surface)
 {
     BuildSecurityStrip();
 }
@@ -223,9 +250,18 @@ qint32 TGalaxy::Normalise(double value, double min, double max)
     return qint32(std::nearbyint(quotient * 1000000.0));
 }
 
-qint32 TGalaxy::NormaliseX(double x) const { return Normalise(x, Bounds.MinX, Bounds.MaxX); }
-qint32 TGalaxy::NormaliseZ(double z) const { return Normalise(z, Bounds.MinZ, Bounds.MaxZ); }
-qint32 TGalaxy::NormaliseY(double y) const { return Normalise(y, Bounds.MinY, Bounds.MaxY); }
+qint32 TGalaxy::NormaliseX(double x) const
+{
+    return Normalise(x, Bounds.MinX, Bounds.MaxX);
+}
+qint32 TGalaxy::NormaliseZ(double z) const
+{
+    return Normalise(z, Bounds.MinZ, Bounds.MaxZ);
+}
+qint32 TGalaxy::NormaliseY(double y) const
+{
+    return Normalise(y, Bounds.MinY, Bounds.MaxY);
+}
 
 // ---------------------------------------------------------------- lookups
 
@@ -245,18 +281,51 @@ TSystem* TGalaxy::SystemByName(const QString& name) const
     return nullptr;
 }
 
-TRegion* TGalaxy::RegionByID(qint32 id) const { return FindByID(Regions, id); }
-TConstellation* TGalaxy::ConstellationByID(qint32 id) const { return FindByID(Constellations, id); }
-TFaction* TGalaxy::FactionByID(qint32 id) const { return FindByID(Factions, id); }
-TCorporation* TGalaxy::CorporationByID(qint32 id) const { return FindByID(Corporations, id); }
-TDivision* TGalaxy::DivisionByID(qint32 id) const { return FindByID(Divisions, id); }
-TImplantType* TGalaxy::ImplantTypeByID(qint32 id) const { return FindByID(ImplantTypes, id); }
-Tgroup* TGalaxy::GroupByID(qint32 id) const { return FindByID(Groups, id); }
-TOfficeGroup* TGalaxy::OfficeGroupByID(qint32 id) const { return FindByID(OfficeGroups, id); }
-TStation* TGalaxy::StationByID(qint32 id) const { return Stations ? FindByID(*Stations, id) : nullptr; }
-TAgent* TGalaxy::AgentByID(qint32 id) const { return Agents ? FindByID(*Agents, id) : nullptr; }
+TRegion* TGalaxy::RegionByID(qint32 id) const
+{
+    return FindByID(Regions, id);
+}
+TConstellation* TGalaxy::ConstellationByID(qint32 id) const
+{
+    return FindByID(Constellations, id);
+}
+TFaction* TGalaxy::FactionByID(qint32 id) const
+{
+    return FindByID(Factions, id);
+}
+TCorporation* TGalaxy::CorporationByID(qint32 id) const
+{
+    return FindByID(Corporations, id);
+}
+TDivision* TGalaxy::DivisionByID(qint32 id) const
+{
+    return FindByID(Divisions, id);
+}
+TImplantType* TGalaxy::ImplantTypeByID(qint32 id) const
+{
+    return FindByID(ImplantTypes, id);
+}
+Tgroup* TGalaxy::GroupByID(qint32 id) const
+{
+    return FindByID(Groups, id);
+}
+TOfficeGroup* TGalaxy::OfficeGroupByID(qint32 id) const
+{
+    return FindByID(OfficeGroups, id);
+}
+TStation* TGalaxy::StationByID(qint32 id) const
+{
+    return Stations ? FindByID(*Stations, id) : nullptr;
+}
+TAgent* TGalaxy::AgentByID(qint32 id) const
+{
+    return Agents ? FindByID(*Agents, id) : nullptr;
+}
 
-TOperation* TGalaxy::OperationByID(qint32 id) const { return Operations.Find(QString::number(id)); }
+TOperation* TGalaxy::OperationByID(qint32 id) const
+{
+    return Operations.Find(QString::number(id));
+}
 
 bool TGalaxy::OperationHasService(qint32 operationID, qint32 serviceID) const
 {
@@ -283,29 +352,74 @@ void TGalaxy::Clear()
     HotRegion = nullptr;
     RouteList.Clear();
     Systems.Clear();
+    m_systemBlocks.clear();
+    JumpStore.clear();
     SystemSlots.clear();
     SystemCount = 0;
     Regions.Clear();
 }
 
+void TGalaxy::ReserveSystems(qint32 count)
+{
+    if (count <= 0)
+        return;
+    Systems.Reserve(Systems.Count() + count);
+    if (!m_systemBlocks.empty() && m_systemBlocks.back().size() < m_systemBlocks.back().capacity())
+        return; // the current block fills first; the next one is sized then
+    m_systemBlocks.emplace_back().reserve(std::size_t(count));
+}
+
+TSystem* TGalaxy::NewSystem()
+{
+    if (m_systemBlocks.empty() || m_systemBlocks.back().size() == m_systemBlocks.back().capacity())
+        m_systemBlocks.emplace_back().reserve(256);
+    return &m_systemBlocks.back().emplace_back(this);
+}
+
+void TGalaxy::SetJumps(std::vector<TJump> links, const std::vector<quint32>& offsets)
+{
+    const std::size_t count = std::size_t(Systems.Count());
+    if (offsets.size() != count + 1 || offsets.back() != links.size())
+        throw EGalaxyError("the links do not fit the systems");
+    JumpStore = std::move(links);
+    for (std::size_t i = 0; i < count; ++i)
+        Systems.Object(int(i))->Jumps
+            = std::span<TJump>(JumpStore.data() + offsets[i], std::size_t(offsets[i + 1] - offsets[i]));
+}
+
+void TGalaxy::AddJump(TSystem* from, TSystem* to)
+{
+    std::vector<TJump> links;
+    std::vector<quint32> offsets { 0 };
+    links.reserve(JumpStore.size() + 1);
+    for (const auto& e : Systems) {
+        links.insert(links.end(), e.Object->Jumps.begin(), e.Object->Jumps.end());
+        if (e.Object == from)
+            links.push_back(TJump { nullptr, to, false });
+        offsets.push_back(quint32(links.size()));
+    }
+    SetJumps(std::move(links), offsets);
+}
+
 TSystem* TGalaxy::AddSystem(qint32 id, const QString& name, double x, double z, double y, qint32 regionID,
     qint32 constellationID, double security, qint32 factionID, double luminosity)
 {
-    auto system = std::make_unique<TSystem>(this);
-    system->ID = id;
-    system->Name = name;
-    system->Security = security;
-
+    // Links first, so a broken row leaves nothing behind.
     TRegion* region = m_regionIndex.isEmpty() ? RegionByID(regionID) : m_regionIndex.value(regionID);
     if (!region)
         throw MissingLink(id, name, "region", QString::number(regionID));
-    TConstellation* constellation = m_constellationIndex.isEmpty() ? ConstellationByID(constellationID)
-                                                                   : m_constellationIndex.value(constellationID);
+    TConstellation* constellation = m_constellationIndex.isEmpty()
+        ? ConstellationByID(constellationID)
+        : m_constellationIndex.value(constellationID);
     if (!constellation)
         throw MissingLink(id, name, "constellation", QString::number(constellationID));
+
+    TSystem* const system = NewSystem();
+    system->ID = id;
+    system->Name = name;
+    system->Security = security;
     system->Region = region;
     system->Constellation = constellation;
-
     system->SecurityColour = SecurityColourOf(security);
     system->FactionID = factionID;
     system->Luminosity = luminosity;
@@ -322,17 +436,16 @@ TSystem* TGalaxy::AddSystem(qint32 id, const QString& name, double x, double z, 
     MapBounds.Top = std::min(MapBounds.Top, system->MapY);
     MapBounds.Bottom = std::max(MapBounds.Bottom, system->MapY);
 
-    TSystem* raw = system.get();
-    region->Systems.push_back(raw);
-    constellation->Systems.push_back(raw);
-    raw->ListIndex = Systems.Add(QString::number(id), system.release());
+    region->Systems.push_back(system);
+    constellation->Systems.push_back(system);
+    system->ListIndex = Systems.Add(QString::number(id), system);
     if (id > 30000000) {
         const std::size_t slot = std::size_t(id - FirstSystemID);
         if (slot < SystemSlots.size())
-            SystemSlots[slot] = raw;
+            SystemSlots[slot] = system;
     }
     ++SystemCount;
-    return raw;
+    return system;
 }
 
 void TGalaxy::SortCorporations()
@@ -341,7 +454,8 @@ void TGalaxy::SortCorporations()
     auto placeholder = std::make_unique<TCorporation>();
     placeholder->ID = -1;
     placeholder->Name = QStringLiteral("unknown");
-    const QString key = QStringLiteral("%1=%2").arg(-1).arg(placeholder->Name); // before release(): argument order is unspecified
+    const QString key = QStringLiteral("%1=%2").arg(-1).arg(
+        placeholder->Name); // before release(): argument order is unspecified
     Corporations.Add(key, placeholder.release());
 }
 
@@ -361,7 +475,8 @@ void TGalaxy::LoadReferenceData()
 
     step.Begin(QStringLiteral("载入公司.."));
     Corporations.Clear();
-    for (QSqlQuery q = RunQuery(db, QStringLiteral("select corporationID, corporationName from corporations"));
+    for (QSqlQuery q
+         = RunQuery(db, QStringLiteral("select corporationID, corporationName from corporations"));
          q.next();) {
         auto corporation = std::make_unique<TCorporation>();
         corporation->ID = q.value(0).toInt();
@@ -374,7 +489,8 @@ void TGalaxy::LoadReferenceData()
         // One read of the whole table instead of a statement per corporation; the first row of
         // a corporation still wins.
         QHash<qint32, qint32> factionOf;
-        for (QSqlQuery q = RunQuery(db, QStringLiteral("select CorporationID, FactionID from factionCorporations"));
+        for (QSqlQuery q
+             = RunQuery(db, QStringLiteral("select CorporationID, FactionID from factionCorporations"));
              q.next();)
             if (const qint32 corporation = q.value(0).toInt(); !factionOf.contains(corporation))
                 factionOf.insert(corporation, q.value(1).toInt());
@@ -400,7 +516,8 @@ void TGalaxy::LoadReferenceData()
     step.Begin(QStringLiteral("载入服务.."));
     Operations.Clear();
     for (QSqlQuery q = RunQuery(db,
-             QStringLiteral("select operationID, sum(serviceID) from stationOperationServices group by operationID"));
+             QStringLiteral(
+                 "select operationID, sum(serviceID) from stationOperationServices group by operationID"));
          q.next();) {
         auto operation = std::make_unique<TOperation>();
         operation->ID = q.value(0).toInt();
@@ -412,7 +529,8 @@ void TGalaxy::LoadReferenceData()
 
     step.Begin(QStringLiteral("载入植入体.."));
     ImplantTypes.Clear();
-    for (QSqlQuery q = RunQuery(db, QStringLiteral("select implantID, implantName, attribute, bonus from implants"));
+    for (QSqlQuery q
+         = RunQuery(db, QStringLiteral("select implantID, implantName, attribute, bonus from implants"));
          q.next();) {
         auto type = std::make_unique<TImplantType>();
         type->ID = q.value(0).toInt();
@@ -423,8 +541,8 @@ void TGalaxy::LoadReferenceData()
         ImplantTypes.Add(key, type.release());
     }
     ImplantOffers.Clear();
-    for (QSqlQuery q
-         = RunQuery(db, QStringLiteral("select corporationID, implantID, agentLevel from corporationimplants"));
+    for (QSqlQuery q = RunQuery(
+             db, QStringLiteral("select corporationID, implantID, agentLevel from corporationimplants"));
          q.next();) {
         TImplantType* type = ImplantTypeByID(q.value(1).toInt());
         if (!type)
@@ -458,7 +576,8 @@ void TGalaxy::Load(TLoadParts parts)
         LoadReferenceData();
 
     step.Begin(QStringLiteral("载入星域.."));
-    for (QSqlQuery q = RunQuery(db, QStringLiteral("select regionID, regionName, color from regions")); q.next();) {
+    for (QSqlQuery q = RunQuery(db, QStringLiteral("select regionID, regionName, color from regions"));
+         q.next();) {
         auto region = std::make_unique<TRegion>();
         region->ID = q.value(0).toInt();
         region->Name = q.value(1).toString();
@@ -472,8 +591,8 @@ void TGalaxy::Load(TLoadParts parts)
     step.Begin(QStringLiteral("载入星座.."));
     Constellations.Clear();
     for (TRowReader q(db,
-             QStringLiteral(
-                 "select constellationID, constellationName, X, Y, Z, regionID, factionID from constellations"));
+             QStringLiteral("select constellationID, constellationName, X, Y, Z, regionID, factionID from "
+                            "constellations"));
          q.Next();) {
         auto constellation = std::make_unique<TConstellation>();
         constellation->Name = q.Text(1);
@@ -502,13 +621,16 @@ void TGalaxy::LoadSystems()
 {
     const QSqlDatabase& db = MapConnection;
     TLoadStep query(Observer), process(Observer);
+    qint32 systemCount = 0;
     {
         QSqlQuery q = RunQuery(db,
-            QStringLiteral("select min(X), max(X), min(Y), max(Y), min(Z), max(Z), max(solarSystemId), "
-                           "min(luminosity), max(luminosity), min(solarSystemId) from solarSystems"));
+            QStringLiteral(
+                "select min(X), max(X), min(Y), max(Y), min(Z), max(Z), max(solarSystemId), "
+                "min(luminosity), max(luminosity), min(solarSystemId), count(1) from solarSystems"));
         Bounds = Tdim();
         SystemSlots.clear();
         if (q.next() && !q.value(6).isNull()) {
+            systemCount = q.value(10).toInt();
             Bounds.MinX = q.value(0).toDouble();
             Bounds.MaxX = q.value(1).toDouble();
             Bounds.MinY = q.value(2).toDouble();
@@ -525,14 +647,15 @@ void TGalaxy::LoadSystems()
 
     query.Begin();
     TRowReader q(db,
-        QStringLiteral("select SYS.solarSystemID, SYS.constellationID, SYS.X, SYS.y, SYS.Z, REG.color, "
-                       "SYS.solarSystemName, REG.regionID, REG.regionName, SYS.security, SYS.factionID, "
-                       "SYS.luminosity from solarsystems SYS, regions REG where SYS.regionID = REG.regionID"));
+        QStringLiteral(
+            "select SYS.solarSystemID, SYS.constellationID, SYS.X, SYS.y, SYS.Z, REG.color, "
+            "SYS.solarSystemName, REG.regionID, REG.regionName, SYS.security, SYS.factionID, "
+            "SYS.luminosity from solarsystems SYS, regions REG where SYS.regionID = REG.regionID"));
     query.End(QStringLiteral(" >system query took %1"));
 
     MapBounds = TIntRect { MaxInt, MaxInt, -MaxInt, -MaxInt };
     process.Begin();
-    Systems.Reserve(int(SystemSlots.size()));
+    ReserveSystems(systemCount);
     for (const auto& e : Regions)
         if (!m_regionIndex.contains(e.Object->ID))
             m_regionIndex.insert(e.Object->ID, e.Object);
@@ -551,18 +674,28 @@ void TGalaxy::LoadSystems()
         AddSystem(q.Int(0), q.Text(6), q.Double(2), q.Double(4), q.Double(3), q.Int(7), q.Int(1), q.Double(9),
             FactionIDFromText(q.Value(10)), q.Double(11));
     // The join drops systems of unknown regions: such data is broken and must not pass unseen.
-    if (SystemCount != QueryScalar(db, QStringLiteral("select count(1) from solarSystems")).toInt()) {
+    if (SystemCount != systemCount) {
         QSqlQuery orphan = RunQuery(db,
             QStringLiteral("select solarSystemID, solarSystemName, regionID from solarSystems "
                            "where regionID not in (select regionID from regions) limit 1"));
         if (orphan.next())
-            throw MissingLink(orphan.value(0).toInt(), orphan.value(1).toString(), "region", orphan.value(2).toString());
+            throw MissingLink(
+                orphan.value(0).toInt(), orphan.value(1).toString(), "region", orphan.value(2).toString());
     }
     userdata::LoadSystemGroups(*this);
     userdata::LoadSystemNotes(*this);
     process.End(QStringLiteral(" >system process took %1"));
 }
 
-void TGalaxy::LoadBlockThresholds() { userdata::LoadBlockThresholds(*this); }
-void TGalaxy::ReloadGroups() { userdata::LoadGroups(*this); }
-void TGalaxy::ReloadOfficeGroups() { userdata::LoadOfficeGroups(*this); }
+void TGalaxy::LoadBlockThresholds()
+{
+    userdata::LoadBlockThresholds(*this);
+}
+void TGalaxy::ReloadGroups()
+{
+    userdata::LoadGroups(*this);
+}
+void TGalaxy::ReloadOfficeGroups()
+{
+    userdata::LoadOfficeGroups(*this);
+}

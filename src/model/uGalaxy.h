@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -94,7 +95,8 @@ struct Tdim {
     qint64 HalfExtentY() const;
 };
 
-// One directed gate link; owned by its origin system.
+// One directed gate link. The galaxy keeps all of them in one array (JumpStore), grouped by
+// origin; each system's Jumps is its range there.
 class TJump {
 public:
     void* Line = nullptr; // 3D view's line, owned there
@@ -117,7 +119,7 @@ public:
     qint32 MapY = 0;
     qint32 MapHeight = 0;
     TColor SecurityColour = 0;
-    std::vector<std::unique_ptr<TJump>> Jumps;
+    std::span<TJump> Jumps; // in the galaxy's JumpStore
     std::vector<TStation*> Stations;
     std::vector<Tgroup*> Groups;
     TRegion* Region = nullptr;
@@ -374,8 +376,9 @@ public:
     QSqlDatabase CustomConnection;
     QString AppFolder;
 
-    // Collections (owned).
-    TKeyedList<TSystem> Systems;
+    // Collections (owned). The systems live in the galaxy's system store, allocated together;
+    // the list holds them in load order under their names.
+    TKeyedList<TSystem, false> Systems;
     TSystemArray SystemSlots;
     qint32 SystemCount = 0;
     TKeyedList<TRegion> Regions;
@@ -397,6 +400,14 @@ public:
     double MaxLuminosity = 0;
     Tdim Bounds;
     TIntRect MapBounds { MaxInt, MaxInt, -MaxInt, -MaxInt }; // min/max MapX across, MapY down
+
+    // Every system's links, grouped by the systems' list order (see TSystem::Jumps).
+    std::vector<TJump> JumpStore;
+    // Replaces every system's links: links[offsets[i]] up to links[offsets[i + 1]] leave the
+    // system at list position i.
+    void SetJumps(std::vector<TJump> links, const std::vector<quint32>& offsets);
+    // One more link, after from's others (tools and tests; the loaders set all at once).
+    void AddJump(TSystem* from, TSystem* to);
 
     // Load state.
     std::atomic<qint32> JumpCount { 0 }; // advanced by the jump loader
@@ -473,7 +484,14 @@ public:
     void ReloadGroups();
     void ReloadOfficeGroups();
 
+    // Room for count more systems in one allocation (the load knows the count beforehand).
+    void ReserveSystems(qint32 count);
+
 private:
+    // The systems' storage: blocks that never grow past their reserve, so systems never move.
+    std::vector<std::vector<TSystem>> m_systemBlocks;
+    TSystem* NewSystem();
+
     // ID indexes used while systems are added in bulk; the first object of an ID wins, as in
     // the linear lookups. Empty outside the systems step.
     QHash<qint32, TRegion*> m_regionIndex;

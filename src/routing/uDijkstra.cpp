@@ -187,6 +187,7 @@ int TDijkstra::AddVertex(std::unique_ptr<TCustomVertex> vertex)
 {
     if (!vertex)
         throw EDijkstraError(UnassignedVertexText);
+    MakeVertices();
     const auto index = uint32_t(Vertices_.size());
     TCustomVertex* v = vertex.get();
     Data_.push_back(v->Data_);
@@ -204,11 +205,82 @@ TCustomVertex* TDijkstra::GetVertex(int index) const
 {
     if (index < 0 || index >= VertexCount())
         return nullptr;
+    MakeVertices();
     return Vertices_[std::size_t(index)].get();
+}
+
+void TDijkstra::AssignLinks(std::vector<void*> data, std::vector<uint32_t> offsets,
+    std::vector<uint32_t> targets, TVertexMaker makeVertex, TLinkWeight linkWeight)
+{
+    const std::size_t count = data.size();
+    if (offsets.size() != count + 1 || offsets.front() != 0 || offsets.back() != targets.size()
+        || !std::is_sorted(offsets.begin(), offsets.end())
+        || std::any_of(targets.begin(), targets.end(), [count](uint32_t t) { return t >= count; }))
+        throw EDijkstraError("Link arrays do not fit the vertices");
+    Vertices_.clear();
+    Data_ = std::move(data);
+    Passable_.assign(count, 1);
+    Slots_.assign(count, { std::bit_cast<uint64_t>(InfinityD), 0, None });
+    Offsets_ = std::move(offsets);
+    Targets_ = std::move(targets);
+    uint32_t maxDegree = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        maxDegree = std::max(maxDegree, Offsets_[i + 1] - Offsets_[i]);
+    Improved_.assign(maxDegree, 0);
+    MakeVertex_ = std::move(makeVertex);
+    LinkWeight_ = std::move(linkWeight);
+    Dirty_ = false;
+}
+
+// Gives a graph from AssignLinks its vertex objects, linked as its arrays say; the arrays stay.
+void TDijkstra::MakeVertices() const
+{
+    const std::size_t count = Data_.size();
+    if (Vertices_.size() == count)
+        return;
+    auto* self = const_cast<TDijkstra*>(this);
+    Vertices_.reserve(count);
+    for (std::size_t i = Vertices_.size(); i < count; ++i) {
+        std::unique_ptr<TCustomVertex> v
+            = MakeVertex_ ? MakeVertex_(int(i), Data_[i]) : std::make_unique<TCustomVertex>();
+        if (!v)
+            v = std::make_unique<TCustomVertex>();
+        v->Data_ = Data_[i];
+        v->Passable_ = Passable_[i] != 0;
+        v->Owner_ = self;
+        v->Index_ = uint32_t(i);
+        Vertices_.push_back(std::move(v));
+    }
+    const bool dirty = Dirty_;
+    for (std::size_t i = 0; i < count; ++i)
+        for (uint32_t a = Offsets_[i]; a < Offsets_[i + 1]; ++a)
+            Vertices_[i]->AddWeightedNeighbour(
+                Vertices_[Targets_[a]].get(), LinkWeight_ ? LinkWeight_(int(i), int(Targets_[a])) : 0.0f);
+    self->Dirty_ = dirty;
+}
+
+void TDijkstra::SetPassableOf(int index, bool passable)
+{
+    if (!HasVertex(index))
+        return;
+    Passable_[std::size_t(index)] = passable;
+    if (std::size_t(index) < Vertices_.size())
+        Vertices_[std::size_t(index)]->Passable_ = passable;
+}
+
+std::span<const uint32_t> TDijkstra::LinksOf(int index) const
+{
+    if (!HasVertex(index))
+        return {};
+    if (Dirty_)
+        const_cast<TDijkstra*>(this)->Finalize();
+    const std::size_t i = std::size_t(index);
+    return { Targets_.data() + Offsets_[i], std::size_t(Offsets_[i + 1] - Offsets_[i]) };
 }
 
 void TDijkstra::Finalize()
 {
+    MakeVertices();
     const std::size_t count = Vertices_.size();
     Offsets_.assign(count + 1, 0);
     Targets_.clear();

@@ -114,8 +114,26 @@ public:
 
     // Takes the vertex and returns its index, which never changes; raises on a null vertex.
     int AddVertex(std::unique_ptr<TCustomVertex> vertex);
+    // The vertex object; a graph given by AssignLinks makes all of them on the first call.
     TCustomVertex* GetVertex(int index) const;
-    int VertexCount() const { return int(Vertices_.size()); }
+    int VertexCount() const { return int(Data_.size()); }
+
+    // A whole graph given by its flat arrays (links of vertex i: targets[offsets[i]] up to
+    // targets[offsets[i + 1]]), replacing what was there, with no vertex object per vertex.
+    // Vertex objects are made only if GetVertex is ever asked: by makeVertex(index, data), each
+    // link then weighted by linkWeight(from, to). Raises on arrays that do not fit together.
+    using TVertexMaker = std::function<std::unique_ptr<TCustomVertex>(int index, void* data)>;
+    using TLinkWeight = std::function<float(int from, int to)>;
+    void AssignLinks(std::vector<void*> data, std::vector<uint32_t> offsets, std::vector<uint32_t> targets,
+        TVertexMaker makeVertex = {}, TLinkWeight linkWeight = {});
+
+    // Per vertex index, without vertex objects; out-of-range indexes read as absent.
+    bool HasVertex(int index) const { return index >= 0 && index < VertexCount(); }
+    void* DataOf(int index) const { return HasVertex(index) ? Data_[std::size_t(index)] : nullptr; }
+    bool PassableOf(int index) const { return HasVertex(index) && Passable_[std::size_t(index)] != 0; }
+    void SetPassableOf(int index, bool passable);
+    // The targets of the vertex's links in walking order; empty for an out-of-range index.
+    std::span<const uint32_t> LinksOf(int index) const;
 
     // The price of entering the vertex carrying data; a negative price counts as 0.
     const TStepCost& OnStepCost() const { return OnStepCost_; }
@@ -166,8 +184,12 @@ private:
 
     int32_t StartIndexOrThrow(void* startData);
     void Run(uint32_t start);
+    void MakeVertices() const;
 
-    std::vector<std::unique_ptr<TCustomVertex>> Vertices_;
+    // Empty or one per vertex; a graph from AssignLinks fills it only when GetVertex is asked.
+    mutable std::vector<std::unique_ptr<TCustomVertex>> Vertices_;
+    TVertexMaker MakeVertex_;
+    TLinkWeight LinkWeight_;
     std::vector<void*> Data_;
     std::vector<uint8_t> Passable_;
     std::vector<TSlot> Slots_;

@@ -42,59 +42,70 @@ TJumpData ReadJumps(const TGalaxy& galaxy, const QSqlDatabase& map, const std::f
     const std::function<void(int)>& progress)
 {
     TJumpData data;
-    data.Jumps.resize(std::size_t(galaxy.Systems.Count()));
+    const std::size_t systems = std::size_t(galaxy.Systems.Count());
+    // The rows come in any order: read them as pairs of list positions, then group by origin.
+    std::vector<std::pair<quint32, TSystem*>> pairs;
+    std::vector<quint32> counts(systems + 1, 0);
+    bool stopped = false;
     for (TRowReader q(map, QStringLiteral("select fromSolarSystemID, toSolarSystemID from jumps"));
          q.Next();) {
         const TSystem* from = SystemInModel(galaxy, q.Int(0));
         TSystem* to = SystemInModel(galaxy, q.Int(1));
-        const std::size_t at = from ? std::size_t(from->ListIndex) : data.Jumps.size();
-        if (to && at < data.Jumps.size()) {
-            auto jump = std::make_unique<TJump>();
-            jump->Target = to;
-            data.Jumps[at].push_back(std::move(jump));
+        const std::size_t at = from ? std::size_t(from->ListIndex) : systems;
+        if (to && at < systems) {
+            pairs.emplace_back(quint32(at), to);
+            ++counts[at + 1];
             ++data.Count;
             if (data.Count % 100 == 0 && progress)
                 progress(data.Count);
         }
-        if (stop && stop())
-            return data;
+        if (stop && stop()) {
+            stopped = true;
+            break;
+        }
     }
-    data.Complete = true;
+    for (std::size_t i = 0; i < systems; ++i)
+        counts[i + 1] += counts[i];
+    data.Offsets = counts;
+    data.Links.resize(pairs.size());
+    for (const auto& [at, to] : pairs)
+        data.Links[counts[at]++].Target = to;
+    data.Complete = !stopped;
     return data;
 }
 
 namespace {
 
-// One vertex per system in list order, then one link per jump; jumpsAt(i) gives the links of the
-// system at list position i.
-template <class JumpsAt>
-std::shared_ptr<TDijkstra> BuildGraph(const TGalaxy& galaxy, const JumpsAt& jumpsAt,
-    const std::function<bool()>& stop, std::span<const qint32> thresholds)
+// The solver over the links as flat arrays, vertex i the system at list position i. Vertex
+// objects (with the system's name and each link weighted with its target's threshold, from
+// thresholds by list position when given, else from the systems) are made only if asked for.
+std::shared_ptr<TDijkstra> BuildGraph(const TGalaxy& galaxy, std::span<const TJump> links,
+    const std::vector<quint32>& offsets, std::span<const qint32> thresholds)
 {
+    const std::size_t count = std::size_t(galaxy.Systems.Count());
+    std::vector<void*> data(count);
+    for (std::size_t i = 0; i < count; ++i)
+        data[i] = galaxy.Systems.Object(int(i));
+    std::vector<uint32_t> targets(links.size());
+    for (std::size_t a = 0; a < links.size(); ++a)
+        targets[a] = uint32_t(links[a].Target->ListIndex);
+    TDijkstra::TLinkWeight weight;
+    if (thresholds.size() == count)
+        weight = [snapshot = std::vector<qint32>(thresholds.begin(), thresholds.end())](
+                     int, int to) { return float(snapshot[std::size_t(to)]); };
+    else
+        weight = [&galaxy](int, int to) { return float(galaxy.Systems.Object(to)->BlockThreshold); };
     auto graph = std::make_shared<TDijkstra>();
     graph->SetSuspended(true);
-    const bool snapshot = thresholds.size() == std::size_t(galaxy.Systems.Count());
-    for (const auto& e : galaxy.Systems) {
-        auto vertex = std::make_unique<TWeightedVertex>();
-        vertex->SetOnCost([](TWeightedVertex*, int) { return 1.0f; });
-        vertex->SetData(e.Object);
-        vertex->SetName(e.Object->Name);
-        graph->AddVertex(std::move(vertex));
-        if (stop && stop())
-            return nullptr;
-    }
-    for (int i = 0; i < galaxy.Systems.Count(); ++i) {
-        TCustomVertex* vertex = graph->GetVertex(i);
-        for (const auto& jump : jumpsAt(std::size_t(i))) {
-            const TSystem* target = jump->Target;
-            const std::size_t t = std::size_t(target->ListIndex);
-            const qint32 threshold = snapshot ? thresholds[t] : target->BlockThreshold;
-            vertex->AddWeightedNeighbour(graph->GetVertex(int(t)), float(threshold));
-        }
-        if (stop && stop())
-            return nullptr;
-    }
-    graph->Finalize();
+    graph->AssignLinks(
+        std::move(data), std::vector<uint32_t>(offsets.begin(), offsets.end()), std::move(targets),
+        [](int, void* system) {
+            auto vertex = std::make_unique<TWeightedVertex>();
+            vertex->SetOnCost([](TWeightedVertex*, int) { return 1.0f; });
+            vertex->SetName(static_cast<const TSystem*>(system)->Name);
+            return vertex;
+        },
+        std::move(weight));
     return graph;
 }
 
@@ -104,21 +115,19 @@ void BuildRouteGraph(const TGalaxy& galaxy, TJumpData& data, const std::function
     std::span<const qint32> thresholds)
 {
     data.Complete = false;
-    data.Graph = BuildGraph(
-        galaxy, [&data](std::size_t i) -> const auto& { return data.Jumps[i]; }, stop, thresholds);
-    data.Complete = data.Graph != nullptr;
+    if (stop && stop())
+        return;
+    data.Graph = BuildGraph(galaxy, data.Links, data.Offsets, thresholds);
+    data.Complete = true;
 }
 
 void AttachJumps(TGalaxy& galaxy, TJumpData data)
 {
+    if (data.Offsets.size() == std::size_t(galaxy.Systems.Count()) + 1)
+        galaxy.SetJumps(std::move(data.Links), data.Offsets);
     int i = 0;
-    for (const auto& e : galaxy.Systems) {
-        TSystem* system = e.Object;
-        if (std::size_t(i) < data.Jumps.size())
-            system->Jumps = std::move(data.Jumps[std::size_t(i)]);
-        system->VertexIndex = data.Graph ? i : -1;
-        ++i;
-    }
+    for (const auto& e : galaxy.Systems)
+        e.Object->VertexIndex = data.Graph ? i++ : -1;
     galaxy.JumpCount = data.Count;
     if (data.Graph)
         InstallSolver(galaxy, std::move(data.Graph));
@@ -141,14 +150,18 @@ int LoadJumps(TGalaxy& galaxy, const QSqlDatabase& map, const std::function<bool
 
 void BuildRouteGraph(TGalaxy& galaxy, const std::function<bool()>& stop, std::span<const qint32> thresholds)
 {
-    std::vector<const std::vector<std::unique_ptr<TJump>>*> jumps;
-    jumps.reserve(std::size_t(galaxy.Systems.Count()));
-    for (const auto& e : galaxy.Systems)
-        jumps.push_back(&e.Object->Jumps);
-    auto graph = BuildGraph(
-        galaxy, [&jumps](std::size_t i) -> const auto& { return *jumps[i]; }, stop, thresholds);
-    if (!graph)
+    if (stop && stop())
         return;
+    std::vector<quint32> offsets { 0 };
+    offsets.reserve(std::size_t(galaxy.Systems.Count()) + 1);
+    std::size_t total = 0;
+    for (const auto& e : galaxy.Systems) {
+        // Links added one by one (tools, tests) are grouped in list order too, so the store is
+        // the graph's link array as it stands.
+        total += e.Object->Jumps.size();
+        offsets.push_back(quint32(total));
+    }
+    auto graph = BuildGraph(galaxy, galaxy.JumpStore, offsets, thresholds);
     int i = 0;
     for (const auto& e : galaxy.Systems)
         e.Object->VertexIndex = i++;

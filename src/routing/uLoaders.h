@@ -23,18 +23,19 @@ class TDijkstra;
 // from them. Built off the GUI thread without touching the model, and attached on the GUI thread
 // (AttachJumps), so drawing and routing never see them half-grown.
 struct TJumpData {
-    std::vector<std::vector<std::unique_ptr<TJump>>> Jumps; // by system list position
+    std::vector<TJump> Links; // grouped by origin in list order
+    std::vector<quint32> Offsets; // links of the system at list position i: Offsets[i] up to Offsets[i + 1]
     std::shared_ptr<TDijkstra> Graph; // vertex i carries the system at list position i; suspended
     int Count = 0; // links read
     bool Complete = false; // false when stopped early: nothing to attach
 };
 
-// Reads every gate link whose two systems are in the model into data.Jumps; progress gets the count
+// Reads every gate link whose two systems are in the model into data.Links; progress gets the count
 // after every 100th link; stop is asked after every row. Reads the model only.
 TJumpData ReadJumps(const TGalaxy& galaxy, const QSqlDatabase& map, const std::function<bool()>& stop,
     const std::function<void(int)>& progress = {});
 
-// Builds data.Graph from data.Jumps: one vertex per system in list order (Data the system, its
+// Builds data.Graph from data.Links: one vertex per system in list order (Data the system, its
 // name), then one link per jump weighted with the target's threshold, taken from thresholds (by
 // list position) when given, else from the systems. Sets data.Complete unless stopped.
 void BuildRouteGraph(const TGalaxy& galaxy, TJumpData& data, const std::function<bool()>& stop,

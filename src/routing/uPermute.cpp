@@ -143,7 +143,7 @@ void TLegTable::MeasureRow(int from)
     ++m_solves;
     ComputeLeg(m_galaxy, source, other);
     for (std::size_t t = 0; t < n; ++t)
-        if (const TSystem* target = m_systems[t]; target && graph->GetVertex(target->VertexIndex))
+        if (const TSystem* target = m_systems[t]; target && graph->HasVertex(target->VertexIndex))
             row[t] = graph->PathSize(target->VertexIndex);
 }
 

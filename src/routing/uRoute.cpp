@@ -28,16 +28,14 @@ int SolveLeg(TGalaxy& galaxy, TSystem* from, TSystem* to)
     costs.assign(std::size_t(graph.VertexCount()), NormalThreshold);
     for (const auto& e : galaxy.Systems) {
         const TSystem& system = *e.Object;
-        if (TCustomVertex* vertex = graph.GetVertex(system.VertexIndex)) {
-            const bool passable = system.BlockThreshold < BlockedThreshold;
-            if (vertex->Passable() != passable)
-                vertex->SetPassable(passable);
+        if (graph.HasVertex(system.VertexIndex)) {
+            graph.SetPassableOf(system.VertexIndex, system.BlockThreshold < BlockedThreshold);
             costs[std::size_t(system.VertexIndex)] = StepCost(galaxy, system);
         }
     }
     if (!graph.Suspended())
         graph.Solve(from, costs);
-    return graph.GetVertex(to->VertexIndex) ? to->VertexIndex : -1;
+    return graph.HasVertex(to->VertexIndex) ? to->VertexIndex : -1;
 }
 
 // Number of systems on the chain back from target; only target itself while the graph is
@@ -49,7 +47,7 @@ int ChainSize(const TGalaxy& galaxy, int target)
 
 TSystem* SystemOf(const TGalaxy& galaxy, int vertex)
 {
-    return static_cast<TSystem*>(galaxy.Graph->GetVertex(vertex)->Data());
+    return static_cast<TSystem*>(galaxy.Graph->DataOf(vertex));
 }
 
 } // namespace
@@ -179,8 +177,8 @@ bool BuildCurrentRoute(TGalaxy& galaxy, std::span<TSystem* const> plan, std::vec
 {
     rows.clear();
     for (const auto& e : galaxy.Systems)
-        for (const auto& jump : e.Object->Jumps)
-            jump->OnRoute = false;
+        for (TJump& jump : e.Object->Jumps)
+            jump.OnRoute = false;
 
     TSystem* prev = nullptr;
     bool legComputed = false;

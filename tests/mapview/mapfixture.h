@@ -6,6 +6,7 @@
 #include "mapview/uMapSurface.h"
 #include "mapview/uMapView.h"
 #include "model/uGalaxy.h"
+#include "routing/uLoaders.h"
 #include "testsupport.h"
 
 #include <QSqlQuery>
@@ -45,17 +46,7 @@ struct TinyMap {
     // The gate links of map.db, as the jump loader would attach them.
     void addJumps()
     {
-        QSqlQuery q(map->Db());
-        q.exec(QStringLiteral("select fromSolarSystemID, toSolarSystemID from jumps"));
-        while (q.next()) {
-            TSystem* from = galaxy->SystemByID(q.value(0).toInt());
-            TSystem* to = galaxy->SystemByID(q.value(1).toInt());
-            if (!from || !to)
-                continue;
-            auto jump = std::make_unique<TJump>();
-            jump->Target = to;
-            from->Jumps.push_back(std::move(jump));
-        }
+        LoadJumps(*galaxy, map->Db(), {});
         galaxy->JumpsReady = true;
     }
 

@@ -468,11 +468,11 @@ private slots:
         int links = 0;
         for (const auto& e : g.Systems)
             for (const auto& j : e.Object->Jumps)
-                if (e.Object->ListIndex < j->Target->ListIndex) {
+                if (e.Object->ListIndex < j.Target->ListIndex) {
                     ++links;
-                    QVERIFY(j->Target->JumpTo(e.Object));
-                    if (IsVisible(*e.Object) || IsVisible(*j->Target))
-                        expected.insert(unordered(m.at(e.Object), m.at(j->Target)));
+                    QVERIFY(j.Target->JumpTo(e.Object));
+                    if (IsVisible(*e.Object) || IsVisible(*j.Target))
+                        expected.insert(unordered(m.at(e.Object), m.at(j.Target)));
                 }
         QCOMPARE(links, 44);
         if (!region.isEmpty())
@@ -503,9 +503,9 @@ private slots:
         TSystem* earlier = nullptr;
         for (const auto& e : g.Systems)
             for (const auto& j : e.Object->Jumps)
-                if (!later && j->Target->ListIndex < e.Object->ListIndex) {
+                if (!later && j.Target->ListIndex < e.Object->ListIndex) {
                     later = e.Object;
-                    earlier = j->Target;
+                    earlier = j.Target;
                 }
         QVERIFY(later && earlier);
         // A renderer that has drawn the links before must notice the change.
@@ -513,9 +513,15 @@ private slots:
         TMapRenderer renderer;
         TRecordingDevice before(size);
         QCOMPARE(int(record(before, g, size, renderer).Lines.size()), 44);
-        auto& back = later->Jumps;
-        back.erase(
-            std::find_if(back.begin(), back.end(), [&](const auto& j) { return j->Target == earlier; }));
+        std::vector<TJump> links;
+        std::vector<quint32> offsets { 0 };
+        for (const auto& e : g.Systems) {
+            for (const TJump& j : e.Object->Jumps)
+                if (e.Object != later || j.Target != earlier)
+                    links.push_back(j);
+            offsets.push_back(quint32(links.size()));
+        }
+        g.SetJumps(std::move(links), offsets);
         TRecordingDevice device(size);
         TRecordingEngine& e = record(device, g, size, renderer);
         const TPair link = unordered(m.at(earlier), m.at(later));
@@ -546,7 +552,7 @@ private slots:
         for (const auto& e : g.Systems) {
             const TSystem* s = e.Object;
             for (const auto& j : s->Jumps) {
-                const TSystem* t = j->Target;
+                const TSystem* t = j.Target;
                 if (s->ListIndex < t->ListIndex)
                     continue;
                 const QPoint mid = (m.at(s) + m.at(t)) / 2;

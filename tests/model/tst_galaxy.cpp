@@ -8,7 +8,8 @@ namespace {
 
 // The test galaxy with the given coordinate bounds.
 struct SmallGalaxy : testsupport::TTestGalaxy {
-    SmallGalaxy(double minX, double maxX, double minZ, double maxZ, qint32 largestID) : TTestGalaxy(largestID)
+    SmallGalaxy(double minX, double maxX, double minZ, double maxZ, qint32 largestID)
+        : TTestGalaxy(largestID)
     {
         galaxy.Bounds.MinX = minX;
         galaxy.Bounds.MaxX = maxX;
@@ -96,7 +97,8 @@ private slots:
         QCOMPARE(c >> 16, 0);
         QVERIFY(c != InvalidColour);
         // The strip holds the same colours the systems get.
-        const TColor pixel = galaxy.SecurityStrip.Pixel(std::clamp(int(std::lround(security * 100)), 0, 99), 0);
+        const TColor pixel
+            = galaxy.SecurityStrip.Pixel(std::clamp(int(std::lround(security * 100)), 0, 99), 0);
         QCOMPARE(pixel, c);
         QCOMPARE(galaxy.SecurityStrip.Width, 100);
         QCOMPARE(galaxy.SecurityStrip.Height, 10);
@@ -240,11 +242,9 @@ private slots:
         SmallGalaxy g(0, 1, 0, 1, 30000002);
         TSystem* a = g.add(30000001, 0, 0);
         TSystem* b = g.add(30000002, 1, 1);
-        auto jump = std::make_unique<TJump>();
-        jump->Target = b;
-        TJump* raw = jump.get();
-        a->Jumps.push_back(std::move(jump));
-        QCOMPARE(a->JumpTo(b), raw);
+        g.galaxy.AddJump(a, b);
+        QCOMPARE(a->Jumps.size(), std::size_t(1));
+        QCOMPARE(a->JumpTo(b), &a->Jumps.front());
         QCOMPARE(b->JumpTo(a), nullptr);
     }
 
@@ -252,11 +252,13 @@ private slots:
     {
         SmallGalaxy g(0, 1, 0, 1, 30000002);
         try {
-            g.galaxy.AddSystem(30000002, QStringLiteral("Lost"), 0, 0, 0, 777, g.constellation->ID, 0.5, -1, 1);
+            g.galaxy.AddSystem(
+                30000002, QStringLiteral("Lost"), 0, 0, 0, 777, g.constellation->ID, 0.5, -1, 1);
             QFAIL("no error");
         } catch (const EGalaxyError& e) {
             const QString message = QString::fromUtf8(e.what());
-            QVERIFY2(message.contains(QStringLiteral("uGalaxy")) && message.contains(QStringLiteral("30000002"))
+            QVERIFY2(message.contains(QStringLiteral("uGalaxy"))
+                    && message.contains(QStringLiteral("30000002"))
                     && message.contains(QStringLiteral("777")),
                 qPrintable(message));
         }

@@ -484,7 +484,7 @@ void TestLoaders::routeGraph()
     TGalaxy& g = *u.galaxy;
     LoadJumps(g, g.MapConnection, [] { return false; });
     // An avoided system: the weight of every link into it is its threshold.
-    TSystem* avoided = g.Systems.Object(0)->Jumps.front()->Target;
+    TSystem* avoided = g.Systems.Object(0)->Jumps.front().Target;
     std::vector<qint32> thresholds(std::size_t(g.Systems.Count()), 1);
     if (taken) {
         thresholds[std::size_t(g.Systems.IndexOfObject(avoided))] = 10;
@@ -505,7 +505,7 @@ void TestLoaders::routeGraph()
         QCOMPARE(vertex->Name(), system->Name);
         QCOMPARE(vertex->NeighbourCount(), int(system->Jumps.size()));
         for (int j = 0; j < vertex->NeighbourCount(); ++j) {
-            const TSystem* target = system->Jumps[std::size_t(j)]->Target;
+            const TSystem* target = system->Jumps[std::size_t(j)].Target;
             QCOMPARE(vertex->GetNeighbour(j), graph.GetVertex(target->VertexIndex));
             const qint32 threshold
                 = taken ? thresholds[std::size_t(target->VertexIndex)] : target->BlockThreshold;

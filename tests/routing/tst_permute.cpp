@@ -1,8 +1,8 @@
 // The waypoint order optimiser: candidate generation, the local search over a segment, the split
 // of a plan at checked entries, and the leg table measured against full routes per candidate.
 #include "model/uGalaxy.h"
-#include "routing/uLoaders.h"
 #include "routing/uDijkstra.h"
+#include "routing/uLoaders.h"
 #include "routing/uPermute.h"
 #include "routing/uRoute.h"
 
@@ -42,9 +42,7 @@ struct Net {
     void link(int a, int b)
     {
         for (auto [from, to] : { std::pair { a, b }, std::pair { b, a } }) {
-            auto jump = std::make_unique<TJump>();
-            jump->Target = s[std::size_t(to)];
-            s[std::size_t(from)]->Jumps.push_back(std::move(jump));
+            galaxy.AddJump(s[std::size_t(from)], s[std::size_t(to)]);
         }
     }
     // A line a-(a+1)-...-b.

@@ -87,8 +87,8 @@ QStringList OnRouteJumps(const TGalaxy& galaxy)
     QStringList jumps;
     for (const auto& e : galaxy.Systems)
         for (const auto& jump : e.Object->Jumps)
-            if (jump->OnRoute)
-                jumps << e.Object->Name + QLatin1Char('>') + jump->Target->Name;
+            if (jump.OnRoute)
+                jumps << e.Object->Name + QLatin1Char('>') + jump.Target->Name;
     return jumps;
 }
 
@@ -640,7 +640,7 @@ void TestRoute::tinyUniverseCostsHold()
         for (const auto& e : galaxy.Systems) {
             const TSystem* u = e.Object;
             for (const auto& jump : u->Jumps) {
-                const TSystem* v = jump->Target;
+                const TSystem* v = jump.Target;
                 if (std::isinf(dist[std::size_t(u->VertexIndex)]) || v->BlockThreshold == BlockedThreshold)
                     continue;
                 ++reachedArcs;
