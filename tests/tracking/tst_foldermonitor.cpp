@@ -88,6 +88,7 @@ private slots:
     void neverWaitsForReceiver();
     void stopWhileSleeping();
     void missingFolderEnds();
+    void initialScanEndAndProblems();
 };
 
 void TstFolderMonitor::configuration()
@@ -332,6 +333,39 @@ void TstFolderMonitor::missingFolderEnds()
     monitor.Interval = 10;
     monitor.start();
     QVERIFY(monitor.wait(20000)); // sleeps once, then ends on its own
+}
+
+void TstFolderMonitor::initialScanEndAndProblems()
+{
+    LogFolder folder;
+    folder.Write("a.txt", Log("Bob", "Aaa"));
+    folder.Write("b.txt", Log("Ann", "Bbb"));
+    TFolderMonitor monitor;
+    monitor.SetFolder(folder.path);
+    monitor.SetExtension("txt");
+    monitor.Interval = 20;
+    monitor.WatchChanges = false;
+    QStringList events; // in the order they reach this thread
+    connect(&monitor, &TFolderMonitor::LogReading, this,
+        [&events](const TMonitorReading& r) { events << r.Reading.SystemName; });
+    connect(&monitor, &TFolderMonitor::InitialScanFinished, this,
+        [&events, &monitor](quint64 id) { events << (id == monitor.Id() ? "end" : "wrong id"); });
+    connect(&monitor, &TFolderMonitor::Problem, this, [&events](const QString& text) { events << text; });
+    monitor.start();
+    QTRY_COMPARE(events, QStringList({ "Bbb", "Aaa", "end" }));
+
+    // the folder goes and comes back: said once each way, and watched on
+    const QString moved = folder.dir.filePath("moved");
+    QVERIFY(QDir().rename(folder.path, moved));
+    const QString gone = QDir::toNativeSeparators(folder.path) + ": cannot list the folder; watching on";
+    QTRY_COMPARE(events.size(), 4);
+    QCOMPARE(events.last(), gone);
+    QTest::qWait(100); // several polls
+    QCOMPARE(events.size(), 4);
+    QVERIFY(QDir().rename(moved, folder.path));
+    folder.Append("a.txt", Jump("Ccc"));
+    QTRY_COMPARE(
+        events.mid(4), QStringList({ QDir::toNativeSeparators(folder.path) + ": listed again", "Ccc" }));
 }
 
 QTEST_GUILESS_MAIN(TstFolderMonitor)
