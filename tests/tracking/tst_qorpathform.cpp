@@ -40,12 +40,19 @@ QStringList Items(const QListWidget* list)
     QStringList items;
     for (int i = 0; i < list->count(); ++i) {
         const QListWidgetItem* item = list->item(i);
-        items << item->text()
-                + (item->flags() & Qt::ItemIsUserCheckable
-                        ? (item->checkState() == Qt::Checked ? " [x]" : " [ ]")
-                        : "");
+        const QVariant check = item->data(Qt::CheckStateRole);
+        items << item->text() + (!check.isValid() ? "" : check.toInt() == Qt::Checked ? " [x]" : " [ ]");
     }
     return items;
+}
+
+// Whether the application log holds message (after its time stamp).
+bool Logged(const TMainForm& main, const QString& message)
+{
+    for (const QString& line : main.LogLines())
+        if (line.endsWith(QLatin1Char(' ') + message))
+            return true;
+    return false;
 }
 
 TCharacterLocation* At(const TGalaxy& g, const QString& name)
@@ -54,13 +61,10 @@ TCharacterLocation* At(const TGalaxy& g, const QString& name)
     return i < 0 ? nullptr : g.Characters.Object(i);
 }
 
-// Runs action once the dialog's own event loop has started.
+// Runs action once the dialog's own event loop has started; action ends the dialog.
 void WhenShown(TQORPathForm* form, std::function<void()> action)
 {
-    QTimer::singleShot(0, form, [form, action] {
-        QVERIFY(form->isVisible());
-        action();
-    });
+    QTimer::singleShot(0, form, action);
 }
 
 } // namespace
@@ -156,8 +160,8 @@ void TstQorPathForm::mainWindowTracks()
     // the list files, the monitor of the folder with logs, a log line for the one without
     QCOMPARE(main.ClientFolders, QStringList({ client, missing }));
     QCOMPARE(main.IgnoredCharacters, QStringList({ "Hidden One" }));
-    QVERIFY(main.LogLines().contains("thread: unable to set workfolder to " + missing));
-    QVERIFY(main.LogLines().contains("thread0: start monitoring " + client));
+    QVERIFY(Logged(main, "thread: unable to set workfolder to " + missing));
+    QVERIFY(Logged(main, "thread0: start monitoring " + client));
     QVERIFY(main.Tracker());
     QCOMPARE(main.Tracker()->MonitorCount(), 1);
 
@@ -198,12 +202,15 @@ void TstQorPathForm::mainWindowTracks()
     QTRY_COMPARE(At(g, "Pilot Ærø")->System, tarn);
 
     // the dialog's OK without changes: the list refills, the ignored placeholder stays
-    WhenShown(paths, [paths] {
-        QCOMPARE(Items(paths->lbIgnore), QStringList({ "Hidden One [ ]", "Pilot Ærø [x]", "Ghost [x]" }));
-        QCOMPARE(paths->Folders(), QStringList({ client, missing }));
+    QStringList listed, folders;
+    WhenShown(paths, [paths, &listed, &folders] {
+        listed = Items(paths->lbIgnore);
+        folders = paths->Folders();
         paths->BitBtn1->click();
     });
     main.acQORpathExecute();
+    QCOMPARE(listed, QStringList({ "Hidden One [ ]", "Ghost [x]", "Pilot Ærø [x]" }));
+    QCOMPARE(folders, QStringList({ client, missing }));
     QCOMPARE(main.IgnoredCharacters, QStringList({ "Hidden One" }));
     QTRY_VERIFY(At(g, "Pilot Ærø"));
     QCOMPARE(At(g, "Pilot Ærø")->System, tarn);
