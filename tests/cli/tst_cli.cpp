@@ -735,17 +735,6 @@ void TestCli::optimiseUnknownNames()
     QVERIFY2(notPlanned.err.contains(m_far), qPrintable(notPlanned.err));
 }
 
-namespace {
-
-QByteArray TrackLog(const QString& character, const QString& system)
-{
-    return "Listener: " + character.toUtf8()
-        + "\r\n[ 2024.03.05 10:11:12 ] (None) Jumping to stargate (Gate) in " + system.toUtf8()
-        + " solar system\r\n";
-}
-
-} // namespace
-
 void TestCli::parseLog()
 {
     const QString path = m_home->file(QStringLiteral("log.txt"));
@@ -783,8 +772,8 @@ void TestCli::locate()
     testsupport::TempHome home;
     const QString client = home.file(QStringLiteral("Spiel Ordner Ærø")) + '/';
     QVERIFY(QDir().mkpath(client + "capture/gamelogs"));
-    testsupport::writeFile(client + "capture/gamelogs/b.txt", TrackLog("Bob", m_first));
-    testsupport::writeFile(client + "capture/gamelogs/a.txt", TrackLog("Ghost", "Nowhere"));
+    testsupport::writeFile(client + "capture/gamelogs/b.txt", testsupport::trackingLog("Bob", m_first));
+    testsupport::writeFile(client + "capture/gamelogs/a.txt", testsupport::trackingLog("Ghost", "Nowhere"));
     const QString missing = home.file(QStringLiteral("missing")) + '/';
     testsupport::writeFile(
         home.file(QStringLiteral("qorclient.cfg")), (client + "\r\n" + missing + "\r\n").toUtf8());
@@ -825,7 +814,7 @@ void TestCli::locateFollow()
     testsupport::TempHome home;
     const QString logs = home.file(QStringLiteral("client")) + "/capture/gamelogs/";
     QVERIFY(QDir().mkpath(logs));
-    testsupport::writeFile(logs + "a.txt", TrackLog("Bob", m_first));
+    testsupport::writeFile(logs + "a.txt", testsupport::trackingLog("Bob", m_first));
     QProcess p;
     p.start(QStringLiteral(QORMAP_CLI),
         { QStringLiteral("--home"), home.path(), QStringLiteral("locate"), QStringLiteral("--follow"),
@@ -845,8 +834,7 @@ void TestCli::locateFollow()
     // an appended line moves the character: one more JSON object on a line of its own
     QFile log(logs + "a.txt");
     QVERIFY(log.open(QIODevice::Append));
-    log.write("[ 2024.03.05 10:12:00 ] (None) Jumping to stargate (Gate) in " + m_far.toUtf8()
-        + " solar system\r\n");
+    log.write(testsupport::jumpLine(m_far));
     log.close();
     QVERIFY2(readUntil(QStringLiteral("}\n")), qPrintable(out));
     const QJsonObject moved = QJsonDocument::fromJson(out.trimmed().toUtf8()).object();

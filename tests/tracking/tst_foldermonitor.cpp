@@ -15,17 +15,8 @@ using K = TLogLineKind;
 
 namespace {
 
-QByteArray Jump(const QString& system)
-{
-    return QStringLiteral("[ 2024.03.05 10:11:12 ] (None) Jumping to stargate (Gate) in %1 solar system\r\n")
-        .arg(system)
-        .toUtf8();
-}
-
-QByteArray Log(const QString& character, const QString& system)
-{
-    return "Listener: " + character.toUtf8() + "\r\n" + Jump(system);
-}
+const auto Jump = testsupport::jumpLine;
+const auto Log = testsupport::trackingLog;
 
 // A log folder below a client folder whose name has blanks and non-ASCII letters.
 struct LogFolder {
@@ -46,6 +37,14 @@ struct LogFolder {
             f.setFileTime(QDateTime::currentDateTime().addDays(-daysOld), QFileDevice::FileModificationTime);
         }
         return file;
+    }
+    // Points monitor at this folder's logs.
+    void Configure(TFolderMonitor& monitor, int interval = 20, bool watch = false) const
+    {
+        monitor.SetFolder(path);
+        monitor.SetExtension("txt");
+        monitor.Interval = interval;
+        monitor.WatchChanges = watch;
     }
     void Append(const QString& name, const QByteArray& data) const
     {
@@ -126,10 +125,7 @@ void TstFolderMonitor::initialScanOrderAndFilter()
     folder.Write(".20240108_100000.txt", Log("Bob", "Hhh")); // hidden files are listed too
 
     TFolderMonitor monitor;
-    monitor.SetFolder(folder.path);
-    monitor.SetExtension("txt");
-    monitor.Interval = 20;
-    monitor.WatchChanges = false;
+    folder.Configure(monitor);
     Receiver receiver(monitor);
     monitor.start();
     QTRY_COMPARE(receiver.readings.size(), 4);
@@ -166,10 +162,7 @@ void TstFolderMonitor::growingLogDeliveredAgain()
     folder.Write("a.txt", Log("Bob", "Aaa"));
     folder.Write("b.txt", Log("Ann", "Bbb"));
     TFolderMonitor monitor;
-    monitor.SetFolder(folder.path);
-    monitor.SetExtension("txt");
-    monitor.Interval = interval;
-    monitor.WatchChanges = watch;
+    folder.Configure(monitor, interval, watch);
     Receiver receiver(monitor);
     monitor.start();
     QTRY_COMPARE(receiver.readings.size(), 2);
@@ -221,11 +214,8 @@ void TstFolderMonitor::dayLimit()
     folder.Write("b.txt", Log("Bob", "Bbb"), 10);
     folder.Write("c.txt", Log("Bob", "Ccc"));
     TFolderMonitor monitor;
-    monitor.SetFolder(folder.path);
-    monitor.SetExtension("txt");
+    folder.Configure(monitor);
     monitor.DayLimit = limit;
-    monitor.Interval = 20;
-    monitor.WatchChanges = false;
     Receiver receiver(monitor);
     monitor.start();
     // a fresh log written while running is the marker that the scans before it are done
@@ -260,11 +250,8 @@ void TstFolderMonitor::kindFilter()
     folder.Write("b.txt",
         "Listener: Ann\r\n[ 2024.03.05 10:11:12 ] (notify) Requested to dock at Bbb I - Yard station\r\n");
     TFolderMonitor monitor;
-    monitor.SetFolder(folder.path);
-    monitor.SetExtension("txt");
+    folder.Configure(monitor);
     monitor.KindFilter = 0xFFFF & ~(1u << unsigned(K::leStargateJump));
-    monitor.Interval = 20;
-    monitor.WatchChanges = false;
     Receiver receiver(monitor);
     monitor.start();
     QTRY_COMPARE(receiver.readings.size(), 1);
@@ -281,10 +268,7 @@ void TstFolderMonitor::neverWaitsForReceiver()
         folder.Write(QStringLiteral("log%1.txt").arg(i, 2, 10, QLatin1Char('0')),
             Log("Bob", QStringLiteral("S%1").arg(i)));
     TFolderMonitor monitor;
-    monitor.SetFolder(folder.path);
-    monitor.SetExtension("txt");
-    monitor.Interval = 20;
-    monitor.WatchChanges = false;
+    folder.Configure(monitor);
     std::atomic<int> emitted { 0 };
     connect(
         &monitor, &TFolderMonitor::LogReading, &monitor, [&emitted] { ++emitted; }, Qt::DirectConnection);
@@ -310,10 +294,7 @@ void TstFolderMonitor::stopWhileSleeping()
     folder.Write("a.txt", Log("Bob", "Aaa"));
     for (bool watch : { false, true }) {
         TFolderMonitor monitor;
-        monitor.SetFolder(folder.path);
-        monitor.SetExtension("txt");
-        monitor.Interval = 3600 * 1000;
-        monitor.WatchChanges = watch;
+        folder.Configure(monitor, 3600 * 1000, watch);
         Receiver receiver(monitor);
         monitor.start();
         QTRY_COMPARE(receiver.readings.size(), 1);
@@ -341,10 +322,7 @@ void TstFolderMonitor::initialScanEndAndProblems()
     folder.Write("a.txt", Log("Bob", "Aaa"));
     folder.Write("b.txt", Log("Ann", "Bbb"));
     TFolderMonitor monitor;
-    monitor.SetFolder(folder.path);
-    monitor.SetExtension("txt");
-    monitor.Interval = 20;
-    monitor.WatchChanges = false;
+    folder.Configure(monitor);
     QStringList events; // in the order they reach this thread
     connect(&monitor, &TFolderMonitor::LogReading, this,
         [&events](const TMonitorReading& r) { events << r.Reading.SystemName; });

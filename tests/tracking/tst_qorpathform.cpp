@@ -23,17 +23,8 @@
 
 namespace {
 
-QByteArray Jump(const QString& system)
-{
-    return QStringLiteral("[ 2024.03.05 10:11:12 ] (None) Jumping to stargate (Gate) in %1 solar system\r\n")
-        .arg(system)
-        .toUtf8();
-}
-
-QByteArray Log(const QString& character, const QString& system)
-{
-    return "Listener: " + character.toUtf8() + "\r\n" + Jump(system);
-}
+const auto Jump = testsupport::jumpLine;
+const auto Log = testsupport::trackingLog;
 
 QStringList Items(const QListWidget* list)
 {

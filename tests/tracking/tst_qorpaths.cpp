@@ -42,10 +42,15 @@ struct Galaxy : testsupport::TTestGalaxy {
     }
 };
 
-QByteArray Log(const QString& character, const QString& system)
+const auto Log = testsupport::trackingLog;
+
+// The log folder of a new client folder.
+QString MakeLogFolder(const QString& client)
 {
-    return "Listener: " + character.toUtf8()
-        + "\r\n[ 2024.03.05 10:11:12 ] (None) Jumping to stargate (Gate) in " + system.toUtf8() + " x\r\n";
+    const QString logs = ClientLogFolder(client);
+    if (!QDir().mkpath(logs))
+        qFatal("cannot create %s", qPrintable(logs));
+    return logs;
 }
 
 } // namespace
@@ -221,8 +226,7 @@ void TstQorPaths::trackerFollowsLogs()
 {
     QTemporaryDir dir;
     const QString client = dir.filePath(QStringLiteral("Spiel Ordner Ærø")) + '/';
-    const QString logs = ClientLogFolder(client);
-    QVERIFY(QDir().mkpath(logs));
+    const QString logs = MakeLogFolder(client);
     testsupport::writeFile(logs + "20240101.txt", Log("Bob", "Bbb"));
     testsupport::writeFile(logs + "20240102.txt", Log("Bob", "Aaa"));
     testsupport::writeFile(logs + "20240103.txt", Log("Zed", "Bbb"));
@@ -304,8 +308,7 @@ void TstQorPaths::trackerReportsScansAndProblems()
 {
     QTemporaryDir dir;
     const QString client = dir.filePath(QStringLiteral("client")) + '/';
-    const QString logs = ClientLogFolder(client);
-    QVERIFY(QDir().mkpath(logs));
+    const QString logs = MakeLogFolder(client);
     testsupport::writeFile(logs + "20240101.txt", Log("Bob", "Bbb"));
     // a log the monitor lists but cannot read: a dangling link
     QVERIFY(QFile::link(dir.filePath("nothing"), logs + "20240102.txt"));
