@@ -1,12 +1,16 @@
 #include "cli/clicommands.h"
 
-#include "routing/uLoaders.h"
+#include "app/settings.h"
+#include "base/uIniFile.h"
 #include "model/uSchema.h"
 #include "routing/uDijkstra.h"
+#include "routing/uLoaders.h"
 #include "routing/uPermute.h"
 #include "routing/uRoute.h"
+#include "tracking/qorPaths.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
@@ -303,6 +307,104 @@ namespace {
         return RunOnUniverse(context, QStringLiteral("optimise"), args, ParseOptimiseArgs, PrintOptimised);
     }
 
+    int RunParseLog(const TCliContext& context, const QStringList& args)
+    {
+        const QString command = QStringLiteral("parse-log");
+        TArgs parsed;
+        QString error;
+        if (!SplitArgs(args, {}, { QStringLiteral("json") }, parsed, &error))
+            return UsageError(context, command, error);
+        if (parsed.Positional.size() != 1)
+            return UsageError(context, command,
+                parsed.Positional.isEmpty()
+                    ? QStringLiteral("FILE is required")
+                    : QStringLiteral("unexpected argument \"%1\"").arg(parsed.Positional[1]));
+        const QString& file = parsed.Positional[0];
+        if (!QFileInfo(file).isFile()) {
+            context.Err << "error: no log file " << file << '\n';
+            return ExitError;
+        }
+        TLogReader reader;
+        const TLogReading reading = reader.Read(file);
+        if (!reader.LastProblem().isEmpty())
+            context.Err << reader.LastProblem() << '\n';
+        if (parsed.Flags.contains(QStringLiteral("json")))
+            context.Out << QJsonDocument(LogReadingJson(reading)).toJson(QJsonDocument::Indented);
+        else
+            context.Out << LogReadingText(reading);
+        return ExitOk;
+    }
+
+    // Prints the character when it is not ignored and its system is not the one printed last.
+    void PrintMove(const TCliContext& context, const TGalaxy& galaxy, bool json, const QString& name,
+        QHash<QString, QString>& printed)
+    {
+        const int i = CharacterIndex(galaxy, name);
+        if (i < 0 || galaxy.Characters.Object(i)->Ignored)
+            return;
+        const TLocatedCharacter moved = LocatedCharacterAt(galaxy, i);
+        QString& last = printed[moved.Character.toCaseFolded()];
+        if (last == moved.SystemName)
+            return;
+        last = moved.SystemName;
+        if (json)
+            context.Out << QJsonDocument(LocatedJson(moved)).toJson(QJsonDocument::Compact) << '\n';
+        else
+            context.Out << LocatedText({ moved });
+        context.Out.flush();
+    }
+
+    int RunLocate(const TCliContext& context, const QStringList& args)
+    {
+        TLocateRequest request;
+        QString error;
+        if (!ParseLocateArgs(args, context.Home, request, &error))
+            return UsageError(context, QStringLiteral("locate"), error);
+        if (request.Folders.isEmpty()) {
+            context.Err << "error: no client folders: name them or list them in "
+                        << QDir(request.Home).filePath(ClientFoldersFileName) << '\n';
+            return ExitError;
+        }
+        const TCommandUniverse universe
+            = OpenCommandUniverse({ request.Home, context.Out, context.Err, context.LeaveToExit });
+        if (!universe)
+            return ExitError;
+        TGalaxy& galaxy = *universe->Galaxy;
+        TCharacterTracker tracker(galaxy);
+        tracker.IgnoredCharacters = request.Ignored;
+        QObject::connect(&tracker, &TCharacterTracker::Problem, &tracker, [&context](const QString& text) {
+            context.Err << text << '\n';
+            context.Err.flush();
+        });
+        for (const QString& line : tracker.StartMonitors(request.Folders, request.Days))
+            if (line.startsWith(QLatin1String("thread: "))) // a folder without logs
+                context.Err << line << '\n';
+        if (tracker.MonitorCount() == 0) {
+            context.Err << "error: no client folder holds capture/gamelogs/\n";
+            return ExitError;
+        }
+        QEventLoop loop;
+        QObject::connect(&tracker, &TCharacterTracker::InitialScansFinished, &loop, &QEventLoop::quit);
+        if (!tracker.InitialScansDone())
+            loop.exec();
+        const std::vector<TLocatedCharacter> located = LocatedCharacters(galaxy);
+        if (request.Json)
+            context.Out << QJsonDocument(LocatedJson(located)).toJson(QJsonDocument::Indented);
+        else
+            context.Out << LocatedText(located);
+        context.Out.flush();
+        if (!request.Follow)
+            return ExitOk;
+        QHash<QString, QString> printed;
+        for (const TLocatedCharacter& c : located)
+            printed.insert(c.Character.toCaseFolded(), c.SystemName);
+        QObject::connect(&tracker, &TCharacterTracker::CharactersChanged, &tracker,
+            [&context, &galaxy, &printed, json = request.Json](const TMonitorReading& reading) {
+                PrintMove(context, galaxy, json, reading.Reading.CharacterName, printed);
+            });
+        return loop.exec(); // until interrupted
+    }
+
 } // namespace
 
 const std::vector<TCommand>& Commands()
@@ -343,6 +445,32 @@ const std::vector<TCommand>& Commands()
                 "route. Exit status: 0 with a route, 2 when no order has a route through every system,\n"
                 "1 on errors such as an unknown system name.\n"),
             RunOptimise },
+        { QStringLiteral("parse-log"), QStringLiteral("FILE [--json]"),
+            QStringLiteral("Prints the reading of one game log: the deciding line's kind, the character, "
+                           "the system and location it names, its time and the line."),
+            QStringLiteral(
+                "Options:\n"
+                "  --json   print the reading as one JSON object:\n"
+                "           {\"kind\", \"character\", \"system\", \"location\", \"time\", \"line\"}\n"
+                "The kind is leNone when no line tells where the character is.\n"
+                "Exit status: 0 with a reading, 1 when FILE is no file.\n"),
+            RunParseLog },
+        { QStringLiteral("locate"), QStringLiteral("[--home DIR] [--days N] [--json] [--follow] [FOLDER...]"),
+            QStringLiteral("Prints where each character is, from the logs of the game client folders: "
+                           "one line per character with its system and region."),
+            QStringLiteral(
+                "FOLDERs are client installation folders holding capture/gamelogs/; without them the\n"
+                "folders of qorclient.cfg in the home folder serve. Characters of ignorechar.cfg are\n"
+                "left out. A system name that matches no system reads \"unknown system\".\n"
+                "Options:\n"
+                "  --home DIR   the folder with map.db, qorclient.cfg and ignorechar.cfg\n"
+                "  --days N     read logs written in the last N days only; 0 reads all\n"
+                "               (default: limitDays of vudoza.cfg, else 30)\n"
+                "  --json       print an array of {\"character\", \"system\", \"region\"}\n"
+                "  --follow     keep watching after the first list and print one more line (one JSON\n"
+                "               object a line with --json) each time a character moves, until interrupted\n"
+                "Exit status: 0, or 1 when no client folder has logs or the universe cannot be read.\n"),
+            RunLocate },
     };
     return commands;
 }
@@ -729,6 +857,111 @@ QJsonObject OptimiseJson(const TOptimiseRequest& request, const TOptimiseResult&
     json[QStringLiteral("jumpsAfter")] = JumpsJson(result.JumpsAfter);
     json[QStringLiteral("reachable")] = result.JumpsAfter >= 0;
     return json;
+}
+
+} // namespace cli
+
+// ---------------------------------------------------------------- tracking
+
+namespace cli {
+
+QJsonObject LogReadingJson(const TLogReading& reading)
+{
+    QJsonObject json;
+    json[QStringLiteral("kind")] = LogLineKindName(reading.Kind);
+    json[QStringLiteral("character")] = reading.CharacterName;
+    json[QStringLiteral("system")] = reading.SystemName;
+    json[QStringLiteral("location")] = reading.Location;
+    json[QStringLiteral("time")] = reading.Time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    json[QStringLiteral("line")] = reading.RawLine;
+    return json;
+}
+
+QString LogReadingText(const TLogReading& reading)
+{
+    return QStringLiteral(
+        "kind:      %1\ncharacter: %2\nsystem:    %3\nlocation:  %4\ntime:      %5\nline:      %6\n")
+        .arg(LogLineKindName(reading.Kind), reading.CharacterName, reading.SystemName, reading.Location,
+            reading.Time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), reading.RawLine);
+}
+
+bool ParseLocateArgs(const QStringList& args, const QString& home, TLocateRequest& request, QString* error)
+{
+    request = TLocateRequest();
+    TArgs parsed;
+    if (!SplitArgs(args, { QStringLiteral("home"), QStringLiteral("days") },
+            { QStringLiteral("json"), QStringLiteral("follow") }, parsed, error))
+        return false;
+    const QStringList homes = parsed.Values.value(QStringLiteral("home"));
+    const QStringList days = parsed.Values.value(QStringLiteral("days"));
+    if (homes.size() > 1 || days.size() > 1)
+        return Fail(error, QStringLiteral("--home and --days may be given once"));
+    request.Home = homes.value(0, home);
+    if (days.isEmpty()) {
+        TSettings settings;
+        LoadSettings(TIniFile(QDir(request.Home).filePath(SettingsFileName)), settings);
+        request.Days = settings.DayLimit;
+    } else {
+        bool ok = false;
+        request.Days = days[0].toInt(&ok);
+        if (!ok)
+            return Fail(error, QStringLiteral("--days takes a whole number, not \"%1\"").arg(days[0]));
+    }
+    const TTrackingFiles files = LoadTrackingFiles(request.Home);
+    request.Folders = parsed.Positional.isEmpty() ? files.ClientFolders : parsed.Positional;
+    request.Ignored = files.IgnoredCharacters;
+    request.Json = parsed.Flags.contains(QStringLiteral("json"));
+    request.Follow = parsed.Flags.contains(QStringLiteral("follow"));
+    return true;
+}
+
+TLocatedCharacter LocatedCharacterAt(const TGalaxy& galaxy, int index)
+{
+    const TCharacterLocation& character = *galaxy.Characters.Object(index);
+    // the value part holds the name as reported, also when no system carries it
+    const QString reported = galaxy.Characters.Key(index).mid(character.Name.size() + 1);
+    return { character.Name, character.System ? character.System->Name : reported, character.System };
+}
+
+std::vector<TLocatedCharacter> LocatedCharacters(const TGalaxy& galaxy)
+{
+    std::vector<TLocatedCharacter> located;
+    for (int i = 0; i < galaxy.Characters.Count(); ++i) {
+        // ignored characters, and the placeholders of those that never reported, are left out
+        if (!galaxy.Characters.Object(i)->Ignored && !galaxy.Characters.Key(i).endsWith(QLatin1Char('=')))
+            located.push_back(LocatedCharacterAt(galaxy, i));
+    }
+    return located;
+}
+
+QString LocatedText(const std::vector<TLocatedCharacter>& located)
+{
+    qsizetype width = 0;
+    for (const TLocatedCharacter& c : located)
+        width = std::max(width, c.Character.size());
+    QString text;
+    for (const TLocatedCharacter& c : located)
+        text += QStringLiteral("%1  %2  %3\n")
+                    .arg(c.Character, int(-width))
+                    .arg(c.SystemName, c.System ? RegionName(*c.System) : QStringLiteral("unknown system"));
+    return text;
+}
+
+QJsonObject LocatedJson(const TLocatedCharacter& located)
+{
+    QJsonObject json;
+    json[QStringLiteral("character")] = located.Character;
+    json[QStringLiteral("system")] = located.SystemName;
+    json[QStringLiteral("region")] = located.System ? QJsonValue(RegionName(*located.System)) : QJsonValue();
+    return json;
+}
+
+QJsonArray LocatedJson(const std::vector<TLocatedCharacter>& located)
+{
+    QJsonArray array;
+    for (const TLocatedCharacter& c : located)
+        array.append(LocatedJson(c));
+    return array;
 }
 
 } // namespace cli

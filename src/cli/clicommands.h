@@ -6,7 +6,9 @@
 #include "base/uDatabase.h"
 #include "model/uGalaxy.h"
 #include "routing/uPlan.h"
+#include "tracking/uLogparser.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -140,5 +142,35 @@ TOptimiseResult OptimiseRoute(TGalaxy& galaxy, const TPlan& plan, quint8 prefere
 // before and after ("unreachable" for -1).
 QString OptimiseText(const TOptimiseResult& result);
 QJsonObject OptimiseJson(const TOptimiseRequest& request, const TOptimiseResult& result);
+
+// ---- the tracking commands
+// parse-log: {"kind", "character", "system", "location", "time", "line"}, or one "key: value" a line.
+QJsonObject LogReadingJson(const TLogReading& reading);
+QString LogReadingText(const TLogReading& reading);
+
+struct TLocateRequest {
+    QString Home;
+    QStringList Folders; // client installation folders
+    QStringList Ignored; // from ignorechar.cfg
+    qint32 Days = 30;
+    bool Json = false;
+    bool Follow = false;
+};
+// The folders given, or qorclient.cfg's; the days given, or vudoza.cfg's limitDays. False with
+// error set on bad usage.
+bool ParseLocateArgs(const QStringList& args, const QString& home, TLocateRequest& request, QString* error);
+
+struct TLocatedCharacter {
+    QString Character;
+    QString SystemName; // as reported
+    const TSystem* System = nullptr; // none when no system carries the name
+};
+// The character at index of the galaxy's list; every reported, not ignored character in list order.
+TLocatedCharacter LocatedCharacterAt(const TGalaxy& galaxy, int index);
+std::vector<TLocatedCharacter> LocatedCharacters(const TGalaxy& galaxy);
+// "name  system  region", with "unknown system" in place of the region when no system matched.
+QString LocatedText(const std::vector<TLocatedCharacter>& located);
+QJsonObject LocatedJson(const TLocatedCharacter& located);
+QJsonArray LocatedJson(const std::vector<TLocatedCharacter>& located);
 
 } // namespace cli

@@ -3,12 +3,14 @@
 #include "mapview/uMapDraw.h"
 #include "model/uGalaxy.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -166,6 +168,42 @@ QStringList IgnoredFromCharacters(const TGalaxy& galaxy)
     return names;
 }
 
+QString FolderOfFile(const QString& file)
+{
+    const qsizetype at = std::max({ file.lastIndexOf(QLatin1Char('/')), file.lastIndexOf(QLatin1Char('\\')),
+        file.lastIndexOf(QLatin1Char(':')) });
+    return at < 0 ? QString() : file.left(at + 1);
+}
+
+bool AddClientFolder(QStringList& folders, const QString& folder)
+{
+    if (folder.isEmpty() || folders.contains(folder))
+        return false;
+    folders << folder;
+    return true;
+}
+
+TIgnoredFlags IgnoredFlags(const TGalaxy& galaxy)
+{
+    TIgnoredFlags flags;
+    for (const auto& entry : galaxy.Characters)
+        flags.emplace_back(entry.Object->Name, entry.Object->Ignored);
+    return flags;
+}
+
+bool SetIgnoredFlags(TGalaxy& galaxy, const TIgnoredFlags& flags)
+{
+    bool changed = false;
+    for (const auto& [name, ignored] : flags) {
+        const int i = CharacterIndex(galaxy, name);
+        if (i < 0 || galaxy.Characters.Object(i)->Ignored == ignored)
+            continue;
+        galaxy.Characters.Object(i)->Ignored = ignored;
+        changed = true;
+    }
+    return changed;
+}
+
 // ---- TCharacterTracker
 
 TCharacterTracker::TCharacterTracker(TGalaxy& galaxy, QObject* parent)
@@ -179,12 +217,20 @@ TCharacterTracker::~TCharacterTracker()
     StopMonitors();
 }
 
-void TCharacterTracker::StopMonitors()
+bool TCharacterTracker::StopMonitors(int waitMs)
 {
     m_running.clear();
+    m_scanning.clear();
     for (auto& monitor : m_monitors)
         monitor->Stop();
-    m_monitors.clear(); // each waits for its thread
+    for (auto& monitor : m_monitors)
+        m_stopping.push_back(std::move(monitor));
+    m_monitors.clear();
+    const QDeadlineTimer deadline
+        = waitMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(waitMs);
+    // Reads end at their next chunk once asked, so the wait is short; those not done are kept.
+    std::erase_if(m_stopping, [&deadline](const auto& monitor) { return monitor->wait(deadline); });
+    return m_stopping.empty();
 }
 
 QStringList TCharacterTracker::StartMonitors(const QStringList& clientFolders, qint32 dayLimit)
@@ -200,7 +246,14 @@ QStringList TCharacterTracker::StartMonitors(const QStringList& clientFolders, q
         monitor->Interval = Interval;
         monitor->WatchChanges = WatchChanges;
         connect(monitor.get(), &TFolderMonitor::LogReading, this, &TCharacterTracker::OnReading);
+        connect(monitor.get(), &TFolderMonitor::Problem, this, &TCharacterTracker::Problem);
+        connect(monitor.get(), &TFolderMonitor::InitialScanFinished, this, [this](quint64 id) {
+            // from a monitor stopped since: its start's scans are no longer awaited
+            if (m_scanning.remove(id) && m_scanning.isEmpty())
+                emit InitialScansFinished();
+        });
         m_running.insert(monitor->Id());
+        m_scanning.insert(monitor->Id());
         monitor->start();
         m_monitors.push_back(std::move(monitor));
     }

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TGalaxy;
@@ -62,6 +63,17 @@ bool HandleLogReading(
 // The names of the characters marked ignored, in list order (the dialog's confirmation).
 QStringList IgnoredFromCharacters(const TGalaxy& galaxy);
 
+// Client-folder dialog rules.
+// The folder of a chosen file: its path up to and including the last separator or ':'.
+QString FolderOfFile(const QString& file);
+// Appends folder unless it is empty or that exact text is listed already; true when added.
+bool AddClientFolder(QStringList& folders, const QString& folder);
+// The characters' ignored flags by name, to put back when the dialog is cancelled.
+using TIgnoredFlags = std::vector<std::pair<QString, bool>>;
+TIgnoredFlags IgnoredFlags(const TGalaxy& galaxy);
+// Sets the flag of every listed character still in the list; true when one changed.
+bool SetIgnoredFlags(TGalaxy& galaxy, const TIgnoredFlags& flags);
+
 // Runs one monitor per client folder and applies their readings to the galaxy on the thread
 // that owns the tracker.
 class TCharacterTracker : public QObject {
@@ -74,9 +86,13 @@ public:
     // Resets the character list (keeping the ignored placeholders), stops the running monitors
     // and starts one per client folder that has a log folder. Returns the application log lines.
     QStringList StartMonitors(const QStringList& clientFolders, qint32 dayLimit);
-    // Asks every monitor to end and waits for them; their readings still queued are dropped.
-    void StopMonitors();
+    // Asks every monitor to end and waits for them, at most waitMs when it is not negative; their
+    // readings still queued are dropped. False when a monitor had not ended in time: it is kept
+    // and waited for when the tracker goes.
+    bool StopMonitors(int waitMs = -1);
     int MonitorCount() const { return int(m_monitors.size()); }
+    // Whether every monitor of the last start has delivered its initial scan.
+    bool InitialScansDone() const { return m_scanning.isEmpty(); }
 
     QStringList IgnoredCharacters;
     qint32 Interval = 5000;
@@ -85,11 +101,17 @@ public:
 signals:
     // After a reading changed the character list.
     void CharactersChanged(const TMonitorReading& reading);
+    // Once every monitor of the last start has finished its initial scan.
+    void InitialScansFinished();
+    // A monitor's note for the application log.
+    void Problem(const QString& text);
 
 private:
     void OnReading(const TMonitorReading& reading);
 
     TGalaxy& m_galaxy;
     std::vector<std::unique_ptr<TFolderMonitor>> m_monitors;
+    std::vector<std::unique_ptr<TFolderMonitor>> m_stopping; // asked to end, not yet ended
     QSet<quint64> m_running;
+    QSet<quint64> m_scanning; // running monitors still in their initial scan
 };

@@ -81,6 +81,7 @@ void TFolderMonitor::run()
     if (!m_folder.isEmpty())
         ScanInitial();
     m_initialScan = false;
+    emit InitialScanFinished(m_id);
     while (!isInterruptionRequested()) {
         if (!m_folder.isEmpty())
             ScanForChanges();
@@ -145,12 +146,26 @@ void TFolderMonitor::Watch(QFileSystemWatcher& watcher)
         watcher.addPath(m_folder);
 }
 
+QFileInfoList TFolderMonitor::ListFolder()
+{
+    const QFileInfo folder(m_folder);
+    const bool failing = !folder.isDir() || !folder.isReadable() || !folder.isExecutable();
+    if (failing != m_folderFailing) {
+        m_folderFailing = failing;
+        emit Problem(failing ? QStringLiteral("%1: cannot list the folder; watching on")
+                                   .arg(QDir::toNativeSeparators(m_folder))
+                             : QStringLiteral("%1: listed again").arg(QDir::toNativeSeparators(m_folder)));
+    }
+    if (failing)
+        return {};
+    return QDir(m_folder).entryInfoList(QStringList { QStringLiteral("*.") + m_extension },
+        QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+}
+
 void TFolderMonitor::ScanInitial()
 {
     m_initialScan = true;
-    const QFileInfoList entries
-        = QDir(m_folder).entryInfoList(QStringList { QStringLiteral("*.") + m_extension },
-            QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    const QFileInfoList entries = ListFolder();
     for (const QFileInfo& entry : entries) {
         const QDateTime time = entry.lastModified();
         if (TooOld(time))
@@ -174,8 +189,7 @@ void TFolderMonitor::ScanInitial()
 
 void TFolderMonitor::ScanForChanges()
 {
-    QFileInfoList entries = QDir(m_folder).entryInfoList(QStringList { QStringLiteral("*.") + m_extension },
-        QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    QFileInfoList entries = ListFolder();
     std::sort(entries.begin(), entries.end(),
         [](const QFileInfo& a, const QFileInfo& b) { return NameLess(a.fileName(), b.fileName()); });
     for (const QFileInfo& entry : std::as_const(entries)) {
@@ -202,7 +216,11 @@ void TFolderMonitor::ScanForChanges()
 
 void TFolderMonitor::ProcessFile(TFile& file)
 {
+    if (!file.Reader.Cancelled)
+        file.Reader.Cancelled = [this] { return isInterruptionRequested(); };
     const TLogReading reading = file.Reader.Read(file.Path);
+    if (const QString problem = file.Reader.LastProblem(); !problem.isEmpty())
+        emit Problem(problem);
     if (reading.CharacterName.isEmpty())
         return;
     const unsigned kind = unsigned(reading.Kind);

@@ -5,6 +5,7 @@
 #include "tracking/uLogparser.h"
 
 #include <QDateTime>
+#include <QFileInfoList>
 #include <QMetaType>
 #include <QString>
 #include <QThread>
@@ -48,6 +49,10 @@ public:
 
 signals:
     void LogReading(const TMonitorReading& reading);
+    // After the readings of the initial scan (also when there was nothing to scan).
+    void InitialScanFinished(quint64 monitor);
+    // What could not be read or was passed over, for the application log.
+    void Problem(const QString& text);
 
 protected:
     void run() override;
@@ -66,10 +71,13 @@ private:
     bool TooOld(const QDateTime& fileTime) const;
     void Sleep(class QFileSystemWatcher* watcher);
     void Watch(class QFileSystemWatcher& watcher);
+    // Lists the folder; reports once when it cannot be listed and once when it can again.
+    QFileInfoList ListFolder();
 
     QString m_folder;
     QString m_extension;
     quint64 m_id;
     bool m_initialScan = false;
+    bool m_folderFailing = false;
     std::map<QString, TFile> m_files; // by bare file name
 };

@@ -1,5 +1,6 @@
 #include "tracking/uLogparser.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -68,6 +69,7 @@ public:
     // Exactly len bytes from pos into out, or false.
     virtual bool Read(qint64 pos, qint64 len, QByteArray& out) = 0;
     qint64 BytesRead = 0;
+    int SkippedLines = 0; // passed over as too long
 };
 
 class TMemorySource final : public TSource {
@@ -93,15 +95,21 @@ private:
 // A file from base to the size it had when opened; bytes appended later are not seen.
 class TFileSource final : public TSource {
 public:
-    TFileSource(QFile& file, qint64 base, qint64 size)
+    TFileSource(QFile& file, qint64 base, qint64 size, const std::function<bool()>& cancelled = {})
         : m_file(file)
         , m_base(base)
         , m_size(size)
+        , m_cancelled(cancelled)
     {
     }
     qint64 Size() const override { return m_size; }
     bool Read(qint64 pos, qint64 len, QByteArray& out) override
     {
+        // a stop request ends even the read of a huge file within one chunk
+        if (m_cancelled && m_cancelled()) {
+            Cancelled = true;
+            return false;
+        }
         if (pos < 0 || len < 0 || pos + len > m_size || !m_file.seek(m_base + pos))
             return false;
         out.resize(len);
@@ -116,10 +124,13 @@ public:
         return true;
     }
 
+    bool Cancelled = false;
+
 private:
     QFile& m_file;
     qint64 m_base;
     qint64 m_size;
+    const std::function<bool()>& m_cancelled;
 };
 
 // Walks the lines of a source from the last to the first. Lines end in CR LF, CR or LF; a line
@@ -170,7 +181,7 @@ public:
         if (start >= m_cacheStart && end <= m_cacheStart + m_cache.size()) {
             line = QByteArrayView(m_cache).sliced(start - m_cacheStart, length);
         } else if (length > kMaxLine) {
-            ++m_skipped;
+            ++m_source.SkippedLines;
             line = {};
         } else {
             if (!m_source.Read(start, length, m_line))
@@ -181,7 +192,6 @@ public:
     }
 
     bool Failed() const { return m_failed; }
-    int Skipped() const { return m_skipped; }
 
 private:
     bool Fail()
@@ -241,7 +251,6 @@ private:
     qint64 m_end = 0;
     bool m_more = false;
     bool m_failed = false;
-    int m_skipped = 0;
     QByteArray m_cache;
     qint64 m_cacheStart = 0;
     qint64 m_chunk = kFirstChunk;
@@ -776,6 +785,7 @@ struct TLogReader::TState {
     bool NameComplete = false;
     bool LastIncremental = false;
     qint64 LastBytesRead = 0;
+    QString Problem;
 };
 
 TLogReader::TLogReader()
@@ -799,23 +809,39 @@ qint64 TLogReader::LastBytesRead() const
 {
     return m_state->LastBytesRead;
 }
+QString TLogReader::LastProblem() const
+{
+    return m_state->Problem;
+}
 
 TLogReading TLogReader::Read(const QString& fileName)
 {
     TState& s = *m_state;
     s.LastIncremental = false;
     s.LastBytesRead = 0;
+    s.Problem.clear();
     TLogParser parser;
     parser.Clock = Clock;
+    // Forgets the file and says why nothing was read.
+    const auto fail = [this, &fileName](const QString& why) {
+        Reset();
+        if (!why.isEmpty())
+            m_state->Problem = QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + why;
+        return TLogReading {};
+    };
     try {
         QFile file(fileName);
         if (!OpenLog(file)) {
-            Reset();
-            return {};
+            const QFileInfo info(fileName);
+            return fail(!info.exists() ? QStringLiteral("not found")
+                    : !info.isFile()   ? QStringLiteral("not a regular file")
+                                       : file.errorString());
         }
         const TEncoding encoding = DetectEncoding(file);
         if (encoding == TEncoding::Utf16LE || encoding == TEncoding::Utf16BE) {
             Reset(); // positions in the decoded text are not those of the file: always whole
+            if (file.size() > kMaxDecoded)
+                return fail(QStringLiteral("UTF-16 log larger than %1 MB not read").arg(kMaxDecoded >> 20));
             return parser.ParseLogFile(fileName);
         }
         quint64 device = 0, inode = 0;
@@ -827,8 +853,13 @@ TLogReading TLogReader::Read(const QString& fileName)
         }
 #endif
         const qint64 base = encoding == TEncoding::Utf8Bom ? 3 : 0;
-        TFileSource source(file, base, file.size() - base);
+        TFileSource source(file, base, file.size() - base, Cancelled);
         const qint64 size = source.Size();
+        const auto readFailed = [&] {
+            return fail(source.Cancelled
+                    ? QString()
+                    : QStringLiteral("changed while being read; read again at its next change"));
+        };
 
         QByteArray head, tail;
         if (!source.Read(0, std::min(kFingerprint, size), head))
@@ -849,10 +880,8 @@ TLogReading TLogReader::Read(const QString& fileName)
         TPrefix prefix { s.Floor, s.Decision };
         TDecision decision;
         qint64 lastLineStart = 0;
-        if (!Walk(source, incremental ? &prefix : nullptr, decision, lastLineStart)) {
-            Reset();
-            return {};
-        }
+        if (!Walk(source, incremental ? &prefix : nullptr, decision, lastLineStart))
+            return readFailed();
 
         // The first header: found before stays found; its name may still have been growing.
         qint64 listener = -1;
@@ -862,26 +891,20 @@ TLogReading TLogReader::Read(const QString& fileName)
             listener = s.ListenerPos;
             name = s.Name;
             complete = s.NameComplete;
-            if (!complete && !ReadName(source, listener, name, complete)) {
-                Reset();
-                return {};
-            }
+            if (!complete && !ReadName(source, listener, name, complete))
+                return readFailed();
         } else {
             const qint64 from
                 = incremental ? std::max<qint64>(0, s.ListenerSearchedTo - (kListener.size() - 1)) : 0;
             listener = FindListener(source, from);
-            if (listener == -2 || (listener >= 0 && !ReadName(source, listener, name, complete))) {
-                Reset();
-                return {};
-            }
+            if (listener == -2 || (listener >= 0 && !ReadName(source, listener, name, complete)))
+                return readFailed();
         }
 
         QByteArray newTail;
         const qint64 tailFrom = std::max<qint64>(0, size - kFingerprint);
-        if (!source.Read(tailFrom, size - tailFrom, newTail)) {
-            Reset();
-            return {};
-        }
+        if (!source.Read(tailFrom, size - tailFrom, newTail))
+            return readFailed();
         s.Valid = true;
         s.Device = device;
         s.Inode = inode;
@@ -899,13 +922,17 @@ TLogReading TLogReader::Read(const QString& fileName)
         s.NameComplete = complete;
         s.LastIncremental = incremental;
         s.LastBytesRead = source.BytesRead;
+        if (source.SkippedLines > 0)
+            s.Problem = QDir::toNativeSeparators(fileName)
+                + QStringLiteral(": %1 line(s) longer than %2 MB skipped")
+                      .arg(source.SkippedLines)
+                      .arg(kMaxLine >> 20);
 
         result = decision.Reading;
         result.CharacterName = name;
         result.Time = LineTime(parser, result.RawLine);
         return result;
     } catch (...) {
-        Reset();
-        return {};
+        return fail(QStringLiteral("not read (out of memory)"));
     }
 }

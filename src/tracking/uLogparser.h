@@ -82,8 +82,12 @@ public:
     // read from the file.
     bool LastReadIncremental() const;
     qint64 LastBytesRead() const;
+    // What the last Read could not read or passed over ("path: reason"); empty when nothing.
+    QString LastProblem() const;
 
     TLogClock Clock = &QDateTime::currentDateTime;
+    // Asked between reads: true ends the read with no reading and no problem.
+    std::function<bool()> Cancelled;
 
     struct TState;
 

@@ -1,11 +1,13 @@
 // qormap-cli run as a process on copies of the tiny universe, checked against the same core
 // computation in process; and the command pieces (names, suggestions, arguments) directly.
-#include "cli/clicommands.h"
 #include "base/uDatabase.h"
+#include "cli/clicommands.h"
 #include "routing/uRoute.h"
 #include "testsupport.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -143,6 +145,9 @@ private slots:
     void optimiseJson();
     void optimiseUnreachable();
     void optimiseUnknownNames();
+    void parseLog();
+    void locate();
+    void locateFollow();
 
 private:
     // Jumps of the route through names in that order as the route command builds it; -1 without one.
@@ -728,6 +733,116 @@ void TestCli::optimiseUnknownNames()
     QCOMPARE(notPlanned.code, 1);
     QVERIFY(notPlanned.out.isEmpty());
     QVERIFY2(notPlanned.err.contains(m_far), qPrintable(notPlanned.err));
+}
+
+void TestCli::parseLog()
+{
+    const QString path = m_home->file(QStringLiteral("log.txt"));
+    testsupport::writeFile(path,
+        "\xEF\xBB\xBFListener: Bob\r\n"
+        "[ 2024.03.05 10:11:12 ] (notify) Requested to dock at Aaa IV - Moon 1 - Plant station\r\n"
+        "[ 2024.03.05 10:11:13 ] (notify) Your docking request has been accepted.\r\n"
+        "[ 2024.03.05 10:11:14 ] (notify) Desired speed altered\r\n");
+    Run run = RunCliProcess({ QStringLiteral("parse-log"), path, QStringLiteral("--json") });
+    QCOMPARE(run.code, 0);
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(json.value("kind").toString(), QStringLiteral("leDockAccepted"));
+    QCOMPARE(json.value("character").toString(), QStringLiteral("Bob"));
+    QCOMPARE(json.value("system").toString(), QStringLiteral("Aaa"));
+    QCOMPARE(json.value("location").toString(), QStringLiteral("Aaa IV - Moon 1 - Plant"));
+    QCOMPARE(json.value("time").toString(), QStringLiteral("2024-03-05T10:11:12"));
+    QVERIFY(json.value("line").toString().endsWith(QStringLiteral("Plant station")));
+    QCOMPARE(json.keys().size(), 6);
+    run = RunCliProcess({ QStringLiteral("parse-log"), path });
+    QCOMPARE(run.code, 0);
+    QVERIFY(
+        run.out.startsWith(QStringLiteral("kind:      leDockAccepted\ncharacter: Bob\nsystem:    Aaa\n")));
+    // no file: an error; no line that tells the place: leNone
+    run = RunCliProcess({ QStringLiteral("parse-log"), m_home->file(QStringLiteral("none.txt")) });
+    QCOMPARE(run.code, 1);
+    testsupport::writeFile(path, QByteArray("\x01\xFF garbage\n", 12));
+    run = RunCliProcess({ QStringLiteral("parse-log"), path, QStringLiteral("--json") });
+    QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8()).object().value("kind").toString(),
+        QStringLiteral("leNone"));
+    QVERIFY(QFile::remove(path));
+}
+
+void TestCli::locate()
+{
+    testsupport::TempHome home;
+    const QString client = home.file(QStringLiteral("Spiel Ordner Ærø")) + '/';
+    QVERIFY(QDir().mkpath(client + "capture/gamelogs"));
+    testsupport::writeFile(client + "capture/gamelogs/b.txt", testsupport::trackingLog("Bob", m_first));
+    testsupport::writeFile(client + "capture/gamelogs/a.txt", testsupport::trackingLog("Ghost", "Nowhere"));
+    const QString missing = home.file(QStringLiteral("missing")) + '/';
+    testsupport::writeFile(
+        home.file(QStringLiteral("qorclient.cfg")), (client + "\r\n" + missing + "\r\n").toUtf8());
+    const QString region = m_universe->Galaxy->SystemByName(m_first)->Region->Name;
+
+    // the folders of qorclient.cfg; one without logs is said so
+    Run run = RunCliProcess(
+        { QStringLiteral("--home"), home.path(), QStringLiteral("locate"), QStringLiteral("--json") });
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.err.contains("thread: unable to set workfolder to " + missing), qPrintable(run.err));
+    const QJsonArray located = QJsonDocument::fromJson(run.out.toUtf8()).array();
+    QCOMPARE(located.size(), 2);
+    QCOMPARE(located[0].toObject().value("character").toString(), QStringLiteral("Bob"));
+    QCOMPARE(located[0].toObject().value("system").toString(), m_first);
+    QCOMPARE(located[0].toObject().value("region").toString(), region);
+    QCOMPARE(located[1].toObject().value("system").toString(), QStringLiteral("Nowhere"));
+    QVERIFY(located[1].toObject().value("region").isNull());
+    run = RunCliProcess({ QStringLiteral("locate"), QStringLiteral("--home"), home.path() });
+    QCOMPARE(run.out, QStringLiteral("Bob    %1  %2\nGhost  Nowhere  unknown system\n").arg(m_first, region));
+
+    // a folder given; ignorechar.cfg leaves its characters out; a negative day limit skips every log
+    testsupport::writeFile(home.file(QStringLiteral("ignorechar.cfg")), "ghost\r\n");
+    run = RunCliProcess({ QStringLiteral("locate"), QStringLiteral("--home"), home.path(), client });
+    QCOMPARE(run.out, QStringLiteral("Bob  %1  %2\n").arg(m_first, region));
+    run = RunCliProcess({ QStringLiteral("locate"), QStringLiteral("--home"), home.path(),
+        QStringLiteral("--days"), QStringLiteral("-1"), client });
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.out, QString());
+    // nothing to watch
+    run = RunCliProcess({ QStringLiteral("locate"), QStringLiteral("--home"), home.path(), missing });
+    QCOMPARE(run.code, 1);
+    run = RunCliProcess({ QStringLiteral("locate"), QStringLiteral("--days"), QStringLiteral("many") });
+    QCOMPARE(run.code, 1);
+}
+
+void TestCli::locateFollow()
+{
+    testsupport::TempHome home;
+    const QString logs = home.file(QStringLiteral("client")) + "/capture/gamelogs/";
+    QVERIFY(QDir().mkpath(logs));
+    testsupport::writeFile(logs + "a.txt", testsupport::trackingLog("Bob", m_first));
+    QProcess p;
+    p.start(QStringLiteral(QORMAP_CLI),
+        { QStringLiteral("--home"), home.path(), QStringLiteral("locate"), QStringLiteral("--follow"),
+            QStringLiteral("--json"), home.file(QStringLiteral("client")) });
+    QVERIFY(p.waitForStarted());
+    QString out;
+    const auto readUntil = [&](const QString& text) {
+        QDeadlineTimer deadline(60000);
+        while (!out.contains(text) && !deadline.hasExpired() && p.state() == QProcess::Running)
+            if (p.waitForReadyRead(100))
+                out += QString::fromUtf8(p.readAllStandardOutput());
+        return out.contains(text);
+    };
+    QVERIFY2(readUntil(QStringLiteral("]\n")), qPrintable(out));
+    QCOMPARE(QJsonDocument::fromJson(out.toUtf8()).array().size(), 1);
+    out.clear();
+    // an appended line moves the character: one more JSON object on a line of its own
+    QFile log(logs + "a.txt");
+    QVERIFY(log.open(QIODevice::Append));
+    log.write(testsupport::jumpLine(m_far));
+    log.close();
+    QVERIFY2(readUntil(QStringLiteral("}\n")), qPrintable(out));
+    const QJsonObject moved = QJsonDocument::fromJson(out.trimmed().toUtf8()).object();
+    QCOMPARE(moved.value("character").toString(), QStringLiteral("Bob"));
+    QCOMPARE(moved.value("system").toString(), m_far);
+    QCOMPARE(p.state(), QProcess::Running); // until interrupted
+    p.kill();
+    p.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -15,17 +15,8 @@ using K = TLogLineKind;
 
 namespace {
 
-QByteArray Jump(const QString& system)
-{
-    return QStringLiteral("[ 2024.03.05 10:11:12 ] (None) Jumping to stargate (Gate) in %1 solar system\r\n")
-        .arg(system)
-        .toUtf8();
-}
-
-QByteArray Log(const QString& character, const QString& system)
-{
-    return "Listener: " + character.toUtf8() + "\r\n" + Jump(system);
-}
+const auto Jump = testsupport::jumpLine;
+const auto Log = testsupport::trackingLog;
 
 // A log folder below a client folder whose name has blanks and non-ASCII letters.
 struct LogFolder {
@@ -46,6 +37,14 @@ struct LogFolder {
             f.setFileTime(QDateTime::currentDateTime().addDays(-daysOld), QFileDevice::FileModificationTime);
         }
         return file;
+    }
+    // Points monitor at this folder's logs.
+    void Configure(TFolderMonitor& monitor, int interval = 20, bool watch = false) const
+    {
+        monitor.SetFolder(path);
+        monitor.SetExtension("txt");
+        monitor.Interval = interval;
+        monitor.WatchChanges = watch;
     }
     void Append(const QString& name, const QByteArray& data) const
     {
@@ -88,6 +87,7 @@ private slots:
     void neverWaitsForReceiver();
     void stopWhileSleeping();
     void missingFolderEnds();
+    void initialScanEndAndProblems();
 };
 
 void TstFolderMonitor::configuration()
@@ -125,10 +125,7 @@ void TstFolderMonitor::initialScanOrderAndFilter()
     folder.Write(".20240108_100000.txt", Log("Bob", "Hhh")); // hidden files are listed too
 
     TFolderMonitor monitor;
-    monitor.SetFolder(folder.path);
-    monitor.SetExtension("txt");
-    monitor.Interval = 20;
-    monitor.WatchChanges = false;
+    folder.Configure(monitor);
     Receiver receiver(monitor);
     monitor.start();
     QTRY_COMPARE(receiver.readings.size(), 4);
@@ -165,10 +162,7 @@ void TstFolderMonitor::growingLogDeliveredAgain()
     folder.Write("a.txt", Log("Bob", "Aaa"));
     folder.Write("b.txt", Log("Ann", "Bbb"));
     TFolderMonitor monitor;
-    monitor.SetFolder(folder.path);
-    monitor.SetExtension("txt");
-    monitor.Interval = interval;
-    monitor.WatchChanges = watch;
+    folder.Configure(monitor, interval, watch);
     Receiver receiver(monitor);
     monitor.start();
     QTRY_COMPARE(receiver.readings.size(), 2);
@@ -220,11 +214,8 @@ void TstFolderMonitor::dayLimit()
     folder.Write("b.txt", Log("Bob", "Bbb"), 10);
     folder.Write("c.txt", Log("Bob", "Ccc"));
     TFolderMonitor monitor;
-    monitor.SetFolder(folder.path);
-    monitor.SetExtension("txt");
+    folder.Configure(monitor);
     monitor.DayLimit = limit;
-    monitor.Interval = 20;
-    monitor.WatchChanges = false;
     Receiver receiver(monitor);
     monitor.start();
     // a fresh log written while running is the marker that the scans before it are done
@@ -259,11 +250,8 @@ void TstFolderMonitor::kindFilter()
     folder.Write("b.txt",
         "Listener: Ann\r\n[ 2024.03.05 10:11:12 ] (notify) Requested to dock at Bbb I - Yard station\r\n");
     TFolderMonitor monitor;
-    monitor.SetFolder(folder.path);
-    monitor.SetExtension("txt");
+    folder.Configure(monitor);
     monitor.KindFilter = 0xFFFF & ~(1u << unsigned(K::leStargateJump));
-    monitor.Interval = 20;
-    monitor.WatchChanges = false;
     Receiver receiver(monitor);
     monitor.start();
     QTRY_COMPARE(receiver.readings.size(), 1);
@@ -280,10 +268,7 @@ void TstFolderMonitor::neverWaitsForReceiver()
         folder.Write(QStringLiteral("log%1.txt").arg(i, 2, 10, QLatin1Char('0')),
             Log("Bob", QStringLiteral("S%1").arg(i)));
     TFolderMonitor monitor;
-    monitor.SetFolder(folder.path);
-    monitor.SetExtension("txt");
-    monitor.Interval = 20;
-    monitor.WatchChanges = false;
+    folder.Configure(monitor);
     std::atomic<int> emitted { 0 };
     connect(
         &monitor, &TFolderMonitor::LogReading, &monitor, [&emitted] { ++emitted; }, Qt::DirectConnection);
@@ -309,10 +294,7 @@ void TstFolderMonitor::stopWhileSleeping()
     folder.Write("a.txt", Log("Bob", "Aaa"));
     for (bool watch : { false, true }) {
         TFolderMonitor monitor;
-        monitor.SetFolder(folder.path);
-        monitor.SetExtension("txt");
-        monitor.Interval = 3600 * 1000;
-        monitor.WatchChanges = watch;
+        folder.Configure(monitor, 3600 * 1000, watch);
         Receiver receiver(monitor);
         monitor.start();
         QTRY_COMPARE(receiver.readings.size(), 1);
@@ -332,6 +314,36 @@ void TstFolderMonitor::missingFolderEnds()
     monitor.Interval = 10;
     monitor.start();
     QVERIFY(monitor.wait(20000)); // sleeps once, then ends on its own
+}
+
+void TstFolderMonitor::initialScanEndAndProblems()
+{
+    LogFolder folder;
+    folder.Write("a.txt", Log("Bob", "Aaa"));
+    folder.Write("b.txt", Log("Ann", "Bbb"));
+    TFolderMonitor monitor;
+    folder.Configure(monitor);
+    QStringList events; // in the order they reach this thread
+    connect(&monitor, &TFolderMonitor::LogReading, this,
+        [&events](const TMonitorReading& r) { events << r.Reading.SystemName; });
+    connect(&monitor, &TFolderMonitor::InitialScanFinished, this,
+        [&events, &monitor](quint64 id) { events << (id == monitor.Id() ? "end" : "wrong id"); });
+    connect(&monitor, &TFolderMonitor::Problem, this, [&events](const QString& text) { events << text; });
+    monitor.start();
+    QTRY_COMPARE(events, QStringList({ "Bbb", "Aaa", "end" }));
+
+    // the folder goes and comes back: said once each way, and watched on
+    const QString moved = folder.dir.filePath("moved");
+    QVERIFY(QDir().rename(folder.path, moved));
+    const QString gone = QDir::toNativeSeparators(folder.path) + ": cannot list the folder; watching on";
+    QTRY_COMPARE(events.size(), 4);
+    QCOMPARE(events.last(), gone);
+    QTest::qWait(100); // several polls
+    QCOMPARE(events.size(), 4);
+    QVERIFY(QDir().rename(moved, folder.path));
+    folder.Append("a.txt", Jump("Ccc"));
+    QTRY_COMPARE(
+        events.mid(4), QStringList({ QDir::toNativeSeparators(folder.path) + ": listed again", "Ccc" }));
 }
 
 QTEST_GUILESS_MAIN(TstFolderMonitor)

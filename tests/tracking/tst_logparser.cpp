@@ -65,6 +65,8 @@ private slots:
     void incrementalDockingLookBack();
     void incrementalRereadsChangedFile();
     void kindNames();
+    void readerReportsWhatItSkips();
+    void readerCancelled();
 
 private:
     QTemporaryDir m_dir;
@@ -581,6 +583,58 @@ void TstLogParser::kindNames()
     QCOMPARE(LogLineKindName(K::leStargateJump), QStringLiteral("leStargateJump"));
     QCOMPARE(LogLineKindName(K::leOtherNotice), QStringLiteral("leOtherNotice"));
     QVERIFY(LogLineKindName(TLogLineKind(8)).isEmpty());
+}
+
+void TstLogParser::readerReportsWhatItSkips()
+{
+    TLogReader reader;
+    // nothing to read: the reason names the file
+    const QString missing = m_dir.filePath("missing.txt");
+    QCOMPARE(reader.Read(missing), TLogReading {});
+    QVERIFY2(reader.LastProblem().startsWith(missing + ": "), qPrintable(reader.LastProblem()));
+    QCOMPARE(reader.Read(m_dir.path()), TLogReading {});
+    QVERIFY2(reader.LastProblem().endsWith(": not a regular file"), qPrintable(reader.LastProblem()));
+
+    // a line too long to hold is passed over and said so; the older lines still decide
+    const QString path = m_dir.filePath("huge.txt");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Listener: Bob\r\n" + Line("(None) Jumping to stargate (Bbb) in Aaa x\r\n").toUtf8());
+        const QByteArray block(1024 * 1024, 'x');
+        for (int i = 0; i < 65; ++i)
+            f.write(block);
+    }
+    const TLogReading r = reader.Read(path);
+    QCOMPARE(r.SystemName, QStringLiteral("Aaa"));
+    QCOMPARE(r, FixedParser().ParseLogFile(path));
+    QVERIFY2(reader.LastProblem().endsWith(": 1 line(s) longer than 64 MB skipped"),
+        qPrintable(reader.LastProblem()));
+    QVERIFY(QFile::remove(path));
+
+    // a sound log leaves nothing to say
+    testsupport::writeFile(
+        path, "Listener: Bob\r\n" + Line("(None) Jumping to stargate (Bbb) in Aaa x\r\n").toUtf8());
+    QCOMPARE(reader.Read(path).SystemName, QStringLiteral("Aaa"));
+    QVERIFY(reader.LastProblem().isEmpty());
+}
+
+void TstLogParser::readerCancelled()
+{
+    const QString path = m_dir.filePath("cancel.txt");
+    const QByteArray jump = Line("(None) Jumping to stargate (Bbb) in Aaa x\r\n").toUtf8();
+    testsupport::writeFile(path, "Listener: Bob\r\n" + jump);
+    TLogReader reader;
+    QCOMPARE(reader.Read(path).SystemName, QStringLiteral("Aaa"));
+    // a stop request: no reading, nothing reported, and the state is forgotten
+    bool stop = true;
+    reader.Cancelled = [&stop] { return stop; };
+    Append(path, jump);
+    QCOMPARE(reader.Read(path), TLogReading {});
+    QVERIFY(reader.LastProblem().isEmpty());
+    stop = false;
+    QCOMPARE(reader.Read(path).SystemName, QStringLiteral("Aaa"));
+    QVERIFY(!reader.LastReadIncremental());
 }
 
 QTEST_GUILESS_MAIN(TstLogParser)

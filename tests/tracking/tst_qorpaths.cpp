@@ -42,10 +42,15 @@ struct Galaxy : testsupport::TTestGalaxy {
     }
 };
 
-QByteArray Log(const QString& character, const QString& system)
+const auto Log = testsupport::trackingLog;
+
+// The log folder of a new client folder.
+QString MakeLogFolder(const QString& client)
 {
-    return "Listener: " + character.toUtf8()
-        + "\r\n[ 2024.03.05 10:11:12 ] (None) Jumping to stargate (Gate) in " + system.toUtf8() + " x\r\n";
+    const QString logs = ClientLogFolder(client);
+    if (!QDir().mkpath(logs))
+        qFatal("cannot create %s", qPrintable(logs));
+    return logs;
 }
 
 } // namespace
@@ -62,6 +67,10 @@ private slots:
     void initialScanKeepsFirstReading();
     void ignoredCharacters();
     void trackerFollowsLogs();
+    void dialogRules_data();
+    void dialogRules();
+    void ignoredFlagsRestored();
+    void trackerReportsScansAndProblems();
 };
 
 void TstQorPaths::filesRoundTrip()
@@ -217,8 +226,7 @@ void TstQorPaths::trackerFollowsLogs()
 {
     QTemporaryDir dir;
     const QString client = dir.filePath(QStringLiteral("Spiel Ordner Ærø")) + '/';
-    const QString logs = ClientLogFolder(client);
-    QVERIFY(QDir().mkpath(logs));
+    const QString logs = MakeLogFolder(client);
     testsupport::writeFile(logs + "20240101.txt", Log("Bob", "Bbb"));
     testsupport::writeFile(logs + "20240102.txt", Log("Bob", "Aaa"));
     testsupport::writeFile(logs + "20240103.txt", Log("Zed", "Bbb"));
@@ -252,6 +260,77 @@ void TstQorPaths::trackerFollowsLogs()
     QTRY_VERIFY(g.At("Bob"));
     QCOMPARE(g.At("Bob")->System, g.aaa);
     tracker.StopMonitors();
+    QCOMPARE(tracker.MonitorCount(), 0);
+}
+
+void TstQorPaths::dialogRules_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("unix") << "/opt/Spiel Ordner Ærø/qor.exe"
+                          << "/opt/Spiel Ordner Ærø/";
+    QTest::newRow("windows") << "C:\\Games\\QOR\\qor.exe"
+                             << "C:\\Games\\QOR\\";
+    QTest::newRow("drive only") << "C:qor.exe"
+                                << "C:";
+    QTest::newRow("bare name") << "qor.exe" << QString();
+}
+
+void TstQorPaths::dialogRules()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, folder);
+    QCOMPARE(FolderOfFile(file), folder);
+    QStringList folders { "/a/" };
+    // added once; an empty folder never
+    QCOMPARE(AddClientFolder(folders, FolderOfFile(file)), !folder.isEmpty());
+    QVERIFY(!AddClientFolder(folders, FolderOfFile(file)));
+    QCOMPARE(folders.size(), folder.isEmpty() ? 1 : 2);
+}
+
+void TstQorPaths::ignoredFlagsRestored()
+{
+    Galaxy g;
+    UpdateCharacterLocation(g.galaxy, "Bob", "Aaa", false);
+    UpdateCharacterLocation(g.galaxy, "Ann", "Bbb", true);
+    const TIgnoredFlags before = IgnoredFlags(g.galaxy);
+    QCOMPARE(before, TIgnoredFlags({ { "Bob", false }, { "Ann", true } }));
+    QVERIFY(SetIgnoredFlags(g.galaxy, { { "bob", true }, { "Ann", false } }));
+    QVERIFY(g.At("Bob")->Ignored && !g.At("Ann")->Ignored);
+    // a character that left the list meanwhile is passed over
+    g.galaxy.Characters.Delete(1);
+    QVERIFY(SetIgnoredFlags(g.galaxy, before));
+    QVERIFY(!g.At("Bob")->Ignored);
+    QVERIFY(!SetIgnoredFlags(g.galaxy, before));
+}
+
+void TstQorPaths::trackerReportsScansAndProblems()
+{
+    QTemporaryDir dir;
+    const QString client = dir.filePath(QStringLiteral("client")) + '/';
+    const QString logs = MakeLogFolder(client);
+    testsupport::writeFile(logs + "20240101.txt", Log("Bob", "Bbb"));
+    // a log the monitor lists but cannot read: a dangling link
+    QVERIFY(QFile::link(dir.filePath("nothing"), logs + "20240102.txt"));
+
+    Galaxy g;
+    TCharacterTracker tracker(g.galaxy);
+    tracker.Interval = 20;
+    tracker.WatchChanges = false;
+    QStringList events;
+    connect(&tracker, &TCharacterTracker::CharactersChanged, this,
+        [&events](const TMonitorReading& r) { events << r.Reading.CharacterName; });
+    connect(&tracker, &TCharacterTracker::InitialScansFinished, this, [&events] { events << "scanned"; });
+    connect(&tracker, &TCharacterTracker::Problem, this, [&events](const QString& text) { events << text; });
+    tracker.StartMonitors({ client, client }, 0);
+    QVERIFY(!tracker.InitialScansDone());
+    // both monitors' readings, then one end of the scans
+    QTRY_VERIFY(tracker.InitialScansDone());
+    QCOMPARE(events.count("scanned"), 1);
+    QCOMPARE(events.last(), "scanned");
+    QCOMPARE(events.count("Bob"), 1); // the second monitor's reading keeps the first
+    QCOMPARE(events.filter("20240102.txt: ").size(), 2);
+    QVERIFY(tracker.StopMonitors(20000));
     QCOMPARE(tracker.MonitorCount(), 0);
 }
 

@@ -17,6 +17,8 @@
 #include "routing/forms/routePlanner.h"
 #include "routing/uLoaders.h"
 #include "routing/uPermute.h"
+#include "tracking/forms/qorPaths.h"
+#include "tracking/qorPaths.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -122,6 +124,11 @@ TMainForm::TMainForm(const QString& appFolder, QWidget* parent)
         if (!running && m_closeWhenIdle)
             QTimer::singleShot(0, this, &QWidget::close);
     });
+    // The monitors report into the galaxy's character list: they stop before it goes.
+    connect(Session, &TSession::GalaxyChanged, this, [this](TGalaxy* galaxy) {
+        if (!galaxy)
+            m_tracker.reset();
+    });
     FormCreate();
 }
 
@@ -144,6 +151,8 @@ void TMainForm::AddToolWindow(const TWindowEntry& entry)
         MapForm = map;
     if (auto* route = qobject_cast<TRouteForm*>(form))
         RouteForm = route;
+    if (auto* paths = qobject_cast<TQORPathForm*>(form))
+        QORPathForm = paths;
 }
 
 void TMainForm::ApplyDefaultLayout()
@@ -538,10 +547,10 @@ bool TMainForm::LoadSequence()
     // 19. The route planner gets the galaxy (whose custom connection it uses); the agent and
     //     station searches fill their criteria lists.
     Guarded([this] { Session->RefreshExclusions(); });
-    // 20. LoadTrackingFiles.
+    LoadTrackingFiles(); // 20
     if (SplashForm) // 21
         SplashForm->close();
-    // 22. StartMonitors.
+    StartMonitors(); // 22
     Loading = false; // 23
     return true;
 }
@@ -586,7 +595,9 @@ void TMainForm::FormClose()
     if (Galaxy()) // 2
         Galaxy()->ShuttingDown = true;
     Closing = true;
-    // 3. SaveTrackingFiles.
+    // 3. The monitors end first (a short wait: their reads stop at the next chunk), then the files.
+    StopMonitors(2000);
+    SaveTrackingFiles();
     // 4. MDIStyle and the window positions.
     if (!LayoutPath.isEmpty()) {
         QString error;
@@ -811,9 +822,70 @@ void TMainForm::acGroupsSystemExecute()
 void TMainForm::acGroupsOfficeExecute()
 {
 }
-// Client folders.
+// ---------------------------------------------------------------------------------------------
+// Character tracking
+
+void TMainForm::LoadTrackingFiles()
+{
+    const TTrackingFiles files = ::LoadTrackingFiles(AppFolder);
+    ClientFolders = files.ClientFolders;
+    IgnoredCharacters = files.IgnoredCharacters;
+    if (Galaxy())
+        ResetCharacters(*Galaxy(), IgnoredCharacters);
+}
+
+void TMainForm::SaveTrackingFiles()
+{
+    QString error;
+    if (!::SaveTrackingFiles(AppFolder, { ClientFolders, IgnoredCharacters }, &error))
+        PrintError(error);
+}
+
+void TMainForm::StartMonitors()
+{
+    if (!Galaxy())
+        return;
+    if (!m_tracker) {
+        m_tracker = std::make_unique<TCharacterTracker>(*Galaxy());
+        connect(m_tracker.get(), &TCharacterTracker::CharactersChanged, Session,
+            &TSession::NotifyCharactersChanged);
+        connect(m_tracker.get(), &TCharacterTracker::Problem, this, &TMainForm::WriteLog);
+    }
+    m_tracker->IgnoredCharacters = IgnoredCharacters;
+    for (const QString& line : m_tracker->StartMonitors(ClientFolders, DayLimit))
+        WriteLog(line);
+    // the list was emptied but for the ignored placeholders
+    Session->NotifyCharactersChanged();
+    Redraw();
+}
+
+bool TMainForm::StopMonitors(int waitMs)
+{
+    return !m_tracker || m_tracker->StopMonitors(waitMs);
+}
+
+void TMainForm::ApplyQORPath(const TQORPathForm& form)
+{
+    StopMonitors(-1);
+    ClientFolders = form.Folders();
+    if (Galaxy())
+        IgnoredCharacters = IgnoredFromCharacters(*Galaxy());
+    DayLimit = form.Days();
+    StartMonitors();
+}
+
 void TMainForm::acQORpathExecute()
 {
+    if (!QORPathForm || !Galaxy())
+        return;
+    QORPathForm->Fill(ClientFolders, DayLimit);
+    if (QORPathForm->exec() == QDialog::Accepted)
+        ApplyQORPath(*QORPathForm);
+}
+
+void TMainForm::acShowCharactersExecute()
+{
+    OptionExecute(TOption::ShowCharacters);
 }
 // Map window: zoom about the surface centre within the action limits; the view of all systems.
 void TMainForm::acZoomINExecute()

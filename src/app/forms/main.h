@@ -20,7 +20,9 @@ class QMdiArea;
 class QMenu;
 class QToolBar;
 class TGalaxy;
+class TCharacterTracker;
 class TMapForm;
+class TQORPathForm;
 class TRouteForm;
 class TFlowToolBar;
 class TSession;
@@ -89,6 +91,21 @@ public:
     // Paints the security legend SecBox.
     void PaintSecurityLegend();
 
+    // Character tracking. Reads qorclient.cfg and ignorechar.cfg into ClientFolders and
+    // IgnoredCharacters, with a placeholder character per ignored name.
+    void LoadTrackingFiles();
+    // Writes both files; a failure is reported, not thrown.
+    void SaveTrackingFiles();
+    // (Re)starts one monitor per client folder with logs; writes the monitors' log lines.
+    void StartMonitors();
+    // Asks the monitors to end and waits for them at most waitMs; false when one is still running.
+    bool StopMonitors(int waitMs);
+    // The client-folder dialog's OK: new folders, the ignored characters from the dialog's marks,
+    // the day limit, and the monitors started again.
+    void ApplyQORPath(const TQORPathForm& form);
+    // The tracker of the current galaxy; null before StartMonitors and after the galaxy goes.
+    TCharacterTracker* Tracker() const { return m_tracker.get(); }
+
     // Components.
     QMdiArea* MdiArea = nullptr;
     TFlowToolBar* ToolBar = nullptr; // wraps into rows on a narrow window
@@ -141,6 +158,7 @@ public:
     QPointer<QWidget> SplashForm; // closed at the end of the load sequence
     QPointer<TMapForm> MapForm;
     QPointer<TRouteForm> RouteForm;
+    QPointer<TQORPathForm> QORPathForm;
 
 public slots:
     void OptionExecute(TOption option);
@@ -159,6 +177,7 @@ public slots:
     void acGroupsSystemExecute();
     void acGroupsOfficeExecute();
     void acQORpathExecute();
+    void acShowCharactersExecute();
     void acZoomINExecute();
     void acZoomOUTExecute();
     void acZoom100Execute();
@@ -197,6 +216,7 @@ private:
     bool m_busy = false;
     bool m_customCreated = false;
     int m_wheelDelta = 0; // eighths of a degree not yet turned into a zoom step
+    std::unique_ptr<TCharacterTracker> m_tracker;
 };
 
 // The one main window of the process; null before it is created and after it is gone.

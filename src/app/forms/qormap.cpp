@@ -12,6 +12,7 @@
 #include "model/uGalaxy.h"
 #include "routing/forms/routePlanner.h"
 #include "routing/uDijkstra.h"
+#include "tracking/forms/qorPaths.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -53,6 +54,12 @@ const std::vector<TFormCreator>& AutoCreateForms()
         // TSearchForm, TSystemProps, TLoadRouteForm, TExcludeForm, TSearchAgentForm, TQORPathForm,
         // TStationSearchForm and TCIRSform go here as they arrive; the planner's own load-route
         // and exclude dialogs live inside it.
+        [](TMainForm& main) -> QWidget* {
+            // a modal dialog: no layout entry, no Window-menu item
+            auto* paths = new TQORPathForm(*main.Session, &main);
+            main.AddToolWindow({ paths, QStringLiteral("QORPathForm"), TagNotStored });
+            return paths;
+        },
         [](TMainForm& main) -> QWidget* {
             auto* route = new TRouteForm(*main.Session);
             main.AddToolWindow({ route, QStringLiteral("RouteForm"), TagStoreAll, main.acWindowRoute,
