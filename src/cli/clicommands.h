@@ -5,6 +5,7 @@
 
 #include "base/uDatabase.h"
 #include "model/uGalaxy.h"
+#include "online/uOnline.h"
 #include "routing/uPlan.h"
 
 #include <QJsonObject>
@@ -140,5 +141,9 @@ TOptimiseResult OptimiseRoute(TGalaxy& galaxy, const TPlan& plan, quint8 prefere
 // before and after ("unreachable" for -1).
 QString OptimiseText(const TOptimiseResult& result);
 QJsonObject OptimiseJson(const TOptimiseRequest& request, const TOptimiseResult& result);
+
+// ---- the check-update command
+// One line: "newer VERSION LOCATION", "up-to-date VERSION", "unable to connect", "not configured".
+QString UpdateResultText(const TUpdateResult& result);
 
 } // namespace cli

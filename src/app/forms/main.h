@@ -21,6 +21,9 @@ class QMenu;
 class QToolBar;
 class TGalaxy;
 class TMapForm;
+class TOnlineServices;
+class TCorporation;
+class TFaction;
 class TRouteForm;
 class TFlowToolBar;
 class TSession;
@@ -89,6 +92,12 @@ public:
     // Paints the security legend SecBox.
     void PaintSecurityLegend();
 
+    // Online services: the version check and the web pages ([online] in vudoza.cfg).
+    void CheckForUpdateAtStartup();
+    void StartVersionCheck(bool atStartup);
+    void ShowCorporationPage(TCorporation* corporation);
+    void ShowFactionPage(TFaction* faction);
+
     // Components.
     QMdiArea* MdiArea = nullptr;
     TFlowToolBar* ToolBar = nullptr; // wraps into rows on a narrow window
@@ -141,6 +150,7 @@ public:
     QPointer<QWidget> SplashForm; // closed at the end of the load sequence
     QPointer<TMapForm> MapForm;
     QPointer<TRouteForm> RouteForm;
+    TOnlineServices* Online = nullptr; // settings from LoadSettings
 
 public slots:
     void OptionExecute(TOption option);
