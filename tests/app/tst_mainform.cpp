@@ -628,6 +628,16 @@ void TestMainForm::settingsDriveTheStart()
     QVERIFY(!form.LogLines().join(QLatin1Char('\n')).contains(QLatin1String("update")));
     QCOMPARE(form.Online->Settings.VersionURL, QStringLiteral("http://127.0.0.1:9/v.php"));
     QCOMPARE(form.Online->Settings.OperatorSite, QStringLiteral("https://op.example"));
+    // Any window asks the session for a corporation's page; the main window opens it.
+    QList<QUrl> opened;
+    form.Online->Opener = [&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    TCorporation corporation;
+    corporation.ID = 1000035;
+    form.Session->ShowCorporationPage(&corporation);
+    QCOMPARE(opened, QList<QUrl> { QUrl("https://op.example/corporations/c_1000035.asp") });
     QCOMPARE(form.AntiAliasing, QStringLiteral("4x"));
     QVERIFY(form.acShowNames->isChecked() && !form.acSmartNames->isChecked());
     QVERIFY(form.acSysClrSec->isChecked() && !form.acSysClrRegion->isChecked());
