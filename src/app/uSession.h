@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class TCorporation;
+class TFaction;
 class TMapSurface;
 class TRegion;
 
@@ -56,6 +58,10 @@ public slots:
     void ShowRegion(TRegion* region);
     void Redraw();
     void ZoomToRoute();
+
+    // ---- web pages: the operator's page of a corporation or faction (none: a message says so)
+    void ShowCorporationPage(TCorporation* corporation) { emit CorporationPageRequested(corporation); }
+    void ShowFactionPage(TFaction* faction) { emit FactionPageRequested(faction); }
 
     // ---- plan commands; each waits while an optimisation runs
     void SetStart(TSystem* system);
@@ -116,6 +122,9 @@ signals:
     void OptimisingChanged(bool running);
     // Status bar panel 0 (under the mouse), 1 (progress) or 2 (hints).
     void StatusText(int panel, const QString& text);
+    // The main window opens the pages.
+    void CorporationPageRequested(TCorporation* corporation);
+    void FactionPageRequested(TFaction* faction);
 
 private:
     void PlanCommand(TSystem* system, void (TPlan::*command)(TSystem*));

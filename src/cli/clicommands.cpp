@@ -9,6 +9,9 @@
 #include "routing/uRoute.h"
 #include "tracking/qorPaths.h"
 
+#include "app/settings.h"
+#include "base/uIniFile.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -405,6 +408,36 @@ namespace {
         return loop.exec(); // until interrupted
     }
 
+    int RunCheckUpdate(const TCliContext& context, const QStringList& args)
+    {
+        bool json = false;
+        for (const QString& arg : args) {
+            if (arg != QLatin1String("--json"))
+                return UsageError(
+                    context, QStringLiteral("check-update"), QStringLiteral("unexpected ") + arg);
+            json = true;
+        }
+        const TOnlineSettings settings
+            = LoadOnlineSettings(TIniFile(QDir(context.Home).filePath(SettingsFileName)));
+        const TUpdateResult result = RunVersionCheck(settings, GetVersionInfo(QStringLiteral("FileVersion")));
+        if (json) {
+            // A fresh process has no request under way to be refused by.
+            const TUpdateOutcome outcome
+                = result.Outcome == TUpdateOutcome::Refused ? TUpdateOutcome::Unreachable : result.Outcome;
+            const QJsonObject object { { QStringLiteral("outcome"), OutcomeName(outcome) },
+                { QStringLiteral("latest"), result.Latest },
+                { QStringLiteral("location"), result.Location } };
+            context.Out << QJsonDocument(object).toJson(QJsonDocument::Indented);
+        } else {
+            context.Out << UpdateResultText(result) << '\n';
+        }
+        if (!result.Error.isEmpty())
+            context.Err << result.Error << '\n';
+        const bool known
+            = result.Outcome == TUpdateOutcome::Newer || result.Outcome == TUpdateOutcome::UpToDate;
+        return known ? ExitOk : ExitError;
+    }
+
 } // namespace
 
 const std::vector<TCommand>& Commands()
@@ -471,6 +504,16 @@ const std::vector<TCommand>& Commands()
                 "               object a line with --json) each time a character moves, until interrupted\n"
                 "Exit status: 0, or 1 when no client folder has logs or the universe cannot be read.\n"),
             RunLocate },
+        { QStringLiteral("check-update"), QStringLiteral("[--json]"),
+            QStringLiteral("Asks the configured version address whether a newer version exists."),
+            QStringLiteral(
+                "The address is VersionURL in the [online] section of vudoza.cfg in the home folder.\n"
+                "Prints \"newer VERSION LOCATION\", \"up-to-date VERSION\", \"unable to connect\" or\n"
+                "\"not configured\".\n"
+                "Options:\n"
+                "  --json           print {\"outcome\", \"latest\", \"location\"}\n"
+                "Exit status: 0 when newer or up to date, 1 otherwise.\n"),
+            RunCheckUpdate },
     };
     return commands;
 }
@@ -515,6 +558,22 @@ int RunCli(
     }
     const TCliContext context { home, out, err, leaveToExit };
     return command->Run(context, rest);
+}
+
+QString UpdateResultText(const TUpdateResult& result)
+{
+    switch (result.Outcome) {
+    case TUpdateOutcome::Newer:
+        return QStringLiteral("newer %1 %2").arg(result.Latest, result.Location);
+    case TUpdateOutcome::UpToDate:
+        return QStringLiteral("up-to-date %1").arg(result.Latest);
+    case TUpdateOutcome::Refused:
+    case TUpdateOutcome::Unreachable:
+        return OutcomeName(TUpdateOutcome::Unreachable);
+    case TUpdateOutcome::NotConfigured:
+        break;
+    }
+    return OutcomeName(result.Outcome);
 }
 
 std::unique_ptr<TUniverse> OpenUniverse(const QString& home, QString* error)

@@ -5,6 +5,7 @@
 
 #include "base/uDatabase.h"
 #include "model/uGalaxy.h"
+#include "online/uOnline.h"
 #include "routing/uPlan.h"
 #include "tracking/uLogparser.h"
 
@@ -172,5 +173,8 @@ std::vector<TLocatedCharacter> LocatedCharacters(const TGalaxy& galaxy);
 QString LocatedText(const std::vector<TLocatedCharacter>& located);
 QJsonObject LocatedJson(const TLocatedCharacter& located);
 QJsonArray LocatedJson(const std::vector<TLocatedCharacter>& located);
+// ---- the check-update command
+// One line: "newer VERSION LOCATION", "up-to-date VERSION", "unable to connect", "not configured".
+QString UpdateResultText(const TUpdateResult& result);
 
 } // namespace cli

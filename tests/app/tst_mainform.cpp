@@ -7,6 +7,7 @@
 #include "mapview/forms/map.h"
 #include "model/uGalaxy.h"
 #include "model/uSchema.h"
+#include "online/uOnline.h"
 #include "qormap_version.h"
 #include "routing/forms/routePlanner.h"
 #include "routing/uDijkstra.h"
@@ -150,14 +151,21 @@ QStringList ExpectedTimingPatterns()
     return patterns;
 }
 
+// The load's log, oldest first: the timing lines, then the start-up update check, which has no
+// address in a fresh folder.
+QStringList ExpectedLoadLogPatterns()
+{
+    return ExpectedTimingPatterns() << QStringLiteral("update check not configured");
+}
+
 // Checks a VUDoza.log: time-stamped CR LF lines, newest first, whose messages, oldest first,
-// are the load's timing lines.
+// are the load's lines.
 void VerifyLoadLog(const QByteArray& bytes)
 {
     QVERIFY(bytes.endsWith("\r\n"));
     QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
     lines.removeLast();
-    const QStringList patterns = ExpectedTimingPatterns();
+    const QStringList patterns = ExpectedLoadLogPatterns();
     QCOMPARE(lines.size(), patterns.size());
     const QRegularExpression stamp(QStringLiteral("^(\\d{8} \\d\\d:\\d\\d:\\d\\d\\.\\d{3}) (.*)$"));
     QString newer;
@@ -576,7 +584,7 @@ void TestMainForm::loadAndClose()
     QVERIFY(form.isMaximized()); // no layout.cfg yet
     QVERIFY(form.acWindowMDI->isChecked());
     QTRY_VERIFY(!QGuiApplication::overrideCursor()); // ended by the jump loader's completion
-    QCOMPARE(form.LogLines().size(), ExpectedTimingPatterns().size());
+    QCOMPARE(form.LogLines().size(), ExpectedLoadLogPatterns().size());
     QVERIFY(!QFile::exists(vudoza));
 
     form.close();
@@ -607,7 +615,8 @@ void TestMainForm::settingsDriveTheStart()
         "0\r\nPreferLow=1\r\n"
         "CursorPan=0\r\nRegionHotTrack=0\r\n"
         "[OpenGL]\r\nAntiAliasing=4x\r\n"
-        "[application]\r\nCheckForUpdateStartup=0\r\n"));
+        "[application]\r\nCheckForUpdateStartup=0\r\n"
+        "[online]\r\nVersionURL=http://127.0.0.1:9/v.php\r\nOperatorSite=https://op.example\r\n"));
     QVERIFY(WriteAll(home.file(QStringLiteral("layout.cfg")), "[application]\r\nMDIstyle=0\r\n"));
     TMainForm form(home.path());
     form.show();
@@ -616,6 +625,19 @@ void TestMainForm::settingsDriveTheStart()
     QVERIFY(form.DebugMenu);
     QVERIFY(form.Debug1->menuAction()->isVisible());
     QVERIFY(!form.CheckUpdateAtStart);
+    QVERIFY(!form.LogLines().join(QLatin1Char('\n')).contains(QLatin1String("update")));
+    QCOMPARE(form.Online->Settings.VersionURL, QStringLiteral("http://127.0.0.1:9/v.php"));
+    QCOMPARE(form.Online->Settings.OperatorSite, QStringLiteral("https://op.example"));
+    // Any window asks the session for a corporation's page; the main window opens it.
+    QList<QUrl> opened;
+    form.Online->Opener = [&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    TCorporation corporation;
+    corporation.ID = 1000035;
+    form.Session->ShowCorporationPage(&corporation);
+    QCOMPARE(opened, QList<QUrl> { QUrl("https://op.example/corporations/c_1000035.asp") });
     QCOMPARE(form.AntiAliasing, QStringLiteral("4x"));
     QVERIFY(form.acShowNames->isChecked() && !form.acSmartNames->isChecked());
     QVERIFY(form.acSysClrSec->isChecked() && !form.acSysClrRegion->isChecked());

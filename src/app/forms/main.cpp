@@ -14,6 +14,7 @@
 #include "mapview/uMapDraw.h"
 #include "mapview/uMapView.h"
 #include "model/uGalaxy.h"
+#include "online/uOnline.h"
 #include "routing/forms/routePlanner.h"
 #include "routing/uLoaders.h"
 #include "routing/uPermute.h"
@@ -129,6 +130,17 @@ TMainForm::TMainForm(const QString& appFolder, QWidget* parent)
         if (!galaxy)
             m_tracker.reset();
     });
+    // Online services; their addresses come with the settings.
+    Online = new TOnlineServices({}, GetVersionInfo(QStringLiteral("FileVersion")), this);
+    Online->WriteLog = [this](const QString& text) { WriteLog(text); };
+    Online->ShowMessage = [this](const QString& text) { ShowInfo(text, this); };
+    Online->Ask = [this](const QString& text) {
+        return AskWithLink(text, DialogButton::Yes | DialogButton::No, {}, true, {}, this)
+            == ModalResult::Yes;
+    };
+    Online->Opener = DesktopUrlOpener();
+    connect(Session, &TSession::CorporationPageRequested, this, &TMainForm::ShowCorporationPage);
+    connect(Session, &TSession::FactionPageRequested, this, &TMainForm::ShowFactionPage);
     FormCreate();
 }
 
@@ -542,7 +554,8 @@ bool TMainForm::LoadSequence()
     WindowList->SyncActions();
     ApplyDisplayOptions(); // 16
     Redraw();
-    // 17. The update check starts here when CheckUpdateAtStart is set.
+    if (CheckUpdateAtStart) // 17
+        CheckForUpdateAtStartup();
     // 18. The system search window gets the galaxy and its group list here.
     // 19. The route planner gets the galaxy (whose custom connection it uses); the agent and
     //     station searches fill their criteria lists.
@@ -642,6 +655,8 @@ void TMainForm::LoadSettings()
     DebugMenu = settings.DebugMenu;
     CheckUpdateAtStart = settings.CheckUpdateAtStart;
     AntiAliasing = settings.AntiAliasing; // handed to the 3D region window once it exists
+    Online->Settings = LoadOnlineSettings(TIniFile(SettingsPath));
+    CFG().UpdateURL = Online->Settings.VersionURL;
 }
 
 void TMainForm::SaveSettings()
@@ -925,7 +940,29 @@ void TMainForm::acWindowMDIExecute()
 // Online services.
 void TMainForm::acSupportUsExecute()
 {
+    Online->ShowSupportPage();
 }
 void TMainForm::acCheckUpdateExecute()
 {
+    StartVersionCheck(false);
+}
+
+void TMainForm::CheckForUpdateAtStartup()
+{
+    Online->CheckForUpdateAtStartup();
+}
+
+void TMainForm::StartVersionCheck(bool atStartup)
+{
+    Online->StartVersionCheck(atStartup);
+}
+
+void TMainForm::ShowCorporationPage(TCorporation* corporation)
+{
+    Online->ShowCorporationPage(corporation);
+}
+
+void TMainForm::ShowFactionPage(TFaction* faction)
+{
+    Online->ShowFactionPage(faction);
 }

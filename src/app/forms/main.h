@@ -23,6 +23,9 @@ class TGalaxy;
 class TCharacterTracker;
 class TMapForm;
 class TQORPathForm;
+class TOnlineServices;
+class TCorporation;
+class TFaction;
 class TRouteForm;
 class TFlowToolBar;
 class TSession;
@@ -105,6 +108,11 @@ public:
     void ApplyQORPath(const TQORPathForm& form);
     // The tracker of the current galaxy; null before StartMonitors and after the galaxy goes.
     TCharacterTracker* Tracker() const { return m_tracker.get(); }
+    // Online services: the version check and the web pages ([online] in vudoza.cfg).
+    void CheckForUpdateAtStartup();
+    void StartVersionCheck(bool atStartup);
+    void ShowCorporationPage(TCorporation* corporation);
+    void ShowFactionPage(TFaction* faction);
 
     // Components.
     QMdiArea* MdiArea = nullptr;
@@ -159,6 +167,7 @@ public:
     QPointer<TMapForm> MapForm;
     QPointer<TRouteForm> RouteForm;
     QPointer<TQORPathForm> QORPathForm;
+    TOnlineServices* Online = nullptr; // settings from LoadSettings
 
 public slots:
     void OptionExecute(TOption option);
