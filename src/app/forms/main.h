@@ -15,13 +15,18 @@
 #include <vector>
 
 class QActionGroup;
+class QCompleter;
 class QLabel;
+class QLineEdit;
 class QMdiArea;
 class QMenu;
 class QToolBar;
 class TGalaxy;
 class TMapForm;
 class TRouteForm;
+class TSearchForm;
+class TSystemProps;
+class TmanageGroupsForm;
 class TFlowToolBar;
 class TSession;
 class TWindowList;
@@ -141,6 +146,12 @@ public:
     QPointer<QWidget> SplashForm; // closed at the end of the load sequence
     QPointer<TMapForm> MapForm;
     QPointer<TRouteForm> RouteForm;
+    QPointer<TSearchForm> SearchForm;
+    QPointer<TSystemProps> SystemProps;
+    QPointer<TmanageGroupsForm> ManageGroupsForm;
+    // The tool bar's find field: completes system names; Enter selects and centres.
+    QLineEdit* FindSystemEdit = nullptr;
+    QAction* acFindSystem = nullptr; // Ctrl+F focuses the field
 
 public slots:
     void OptionExecute(TOption option);
@@ -167,6 +178,9 @@ public slots:
     void acWindowMDIExecute();
     void acSupportUsExecute();
     void acCheckUpdateExecute();
+    // The find field's Enter: the named system is selected and the map centred on it; otherwise
+    // the status bar says what the text matches.
+    void FindSystemEnter();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -186,6 +200,8 @@ private:
     void AbandonStart(const QString& message);
     // The default arrangement in the current style, then a fresh map surface and frame.
     void ApplyDefaultLayout();
+    void CreateFindField();
+    void FillFindCompletions(TGalaxy* galaxy);
 
     std::array<QAction*, OptionCount> m_options {};
     std::vector<std::pair<int, QActionGroup*>> m_groups;
@@ -197,6 +213,7 @@ private:
     bool m_busy = false;
     bool m_customCreated = false;
     int m_wheelDelta = 0; // eighths of a degree not yet turned into a zoom step
+    QCompleter* m_findCompleter = nullptr;
 };
 
 // The one main window of the process; null before it is created and after it is gone.
