@@ -1,9 +1,9 @@
 #include "cli/clicommands.h"
 
-#include "routing/uLoaders.h"
 #include "model/uSchema.h"
 #include "model/uUserData.h"
 #include "routing/uDijkstra.h"
+#include "routing/uLoaders.h"
 #include "routing/uPermute.h"
 #include "routing/uRoute.h"
 #include "search/uSystemSearch.h"
@@ -379,8 +379,9 @@ const std::vector<TCommand>& Commands()
         { QStringLiteral("find"),
             QStringLiteral("(--system TEXT | --constellation TEXT | --region TEXT | --note [TEXT] | "
                            "--group NAME... [--all-groups]) [--json]"),
-            QStringLiteral("Lists the systems the system search window finds: by name, constellation or region, "
-                           "by note, or by group."),
+            QStringLiteral(
+                "Lists the systems the system search window finds: by name, constellation or region, "
+                "by note, or by group."),
             QStringLiteral(
                 "Options (one kind of criterion):\n"
                 "  --system TEXT         systems whose name contains TEXT, ignoring case\n"
@@ -827,7 +828,8 @@ bool ParseFindArgs(const QStringList& args, TFindRequest& request, QString* erro
                                                     : QStringLiteral("unexpected argument \"%1\"").arg(arg));
     }
     if (kinds.isEmpty())
-        return Fail(error, QStringLiteral("one of --system, --constellation, --region, --note or --group is required"));
+        return Fail(error,
+            QStringLiteral("one of --system, --constellation, --region, --note or --group is required"));
     if (kinds.size() > 1)
         return Fail(error, QStringLiteral("%1 cannot be combined").arg(kinds.join(QStringLiteral(", "))));
     if (request.AllGroups && request.Page != TSearchPage::Group)
@@ -835,8 +837,8 @@ bool ParseFindArgs(const QStringList& args, TFindRequest& request, QString* erro
     return true;
 }
 
-bool FindCriteria(
-    const TGalaxy& galaxy, const TFindRequest& request, systemsearch::TSystemCriteria& criteria, QString* error)
+bool FindCriteria(const TGalaxy& galaxy, const TFindRequest& request, systemsearch::TSystemCriteria& criteria,
+    QString* error)
 {
     criteria = systemsearch::TSystemCriteria();
     criteria.Page = request.Page;
@@ -846,7 +848,8 @@ bool FindCriteria(
     criteria.AllNotes = request.AllNotes;
     criteria.NoteText = request.NoteText;
     criteria.AnyGroup = false;
-    criteria.Combine = request.AllGroups ? systemsearch::TGroupCombine::All : systemsearch::TGroupCombine::Any;
+    criteria.Combine
+        = request.AllGroups ? systemsearch::TGroupCombine::All : systemsearch::TGroupCombine::Any;
     for (const QString& name : request.Groups) {
         const Tgroup* found = nullptr;
         for (const auto& e : galaxy.Groups)

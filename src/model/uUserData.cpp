@@ -170,14 +170,16 @@ void WriteSystemNote(const QSqlDatabase& db, const TSystem& system)
         QueryScalar(db, QStringLiteral("select count(1) from systemNotes where systemID = ?"), { system.ID }).toInt();
     if (rows > 0) {
         if (!system.Note.isEmpty())
-            RunQuery(db, QStringLiteral("update systemNotes set noteText=? where systemID = ? and noteType = ?"),
+            RunQuery(db,
+                QStringLiteral("update systemNotes set noteText=? where systemID = ? and noteType = ?"),
                 { Verbatim(system.Note), system.ID, noteType });
         else
             RunQuery(db, QStringLiteral("delete from systemNotes where systemID = ? and noteType = ?"),
                 { system.ID, noteType });
     } else if (!system.Note.isEmpty()) {
         RunQuery(db,
-            QStringLiteral("insert into systemNotes (systemID, NoteType, entityID, noteText) values (?, ?, ?, ?)"),
+            QStringLiteral(
+                "insert into systemNotes (systemID, NoteType, entityID, noteText) values (?, ?, ?, ?)"),
             { system.ID, noteType, 0, Verbatim(system.Note) });
     }
 }

@@ -6,12 +6,12 @@ namespace systemprops {
 
 namespace {
 
-constexpr qint32 Blocked = 2147483647;
+    constexpr qint32 Blocked = 2147483647;
 
-QString RegionName(const TSystem& system)
-{
-    return system.Region ? system.Region->Name : QString();
-}
+    QString RegionName(const TSystem& system)
+    {
+        return system.Region ? system.Region->Name : QString();
+    }
 
 } // namespace
 
@@ -50,8 +50,8 @@ QStringList StationRowTexts(const TStation& station)
 
 QStringList AgentRowTexts(const TAgent& agent)
 {
-    return { agent.Name, QString::number(agent.Level), QString::number(agent.Quality), agent.CorporationName(),
-        agent.DivisionName(), agent.StationName(), agent.FactionName() };
+    return { agent.Name, QString::number(agent.Level), QString::number(agent.Quality),
+        agent.CorporationName(), agent.DivisionName(), agent.StationName(), agent.FactionName() };
 }
 
 QVariantList AgentRowKeys(const TAgent& agent)

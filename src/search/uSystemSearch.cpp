@@ -8,49 +8,49 @@ namespace systemsearch {
 
 namespace {
 
-// text occurs in name, both lower-cased; an empty text matches nothing.
-bool Contains(const QString& name, const QString& text)
-{
-    return !text.isEmpty() && name.toLower().contains(text.toLower());
-}
+    // text occurs in name, both lower-cased; an empty text matches nothing.
+    bool Contains(const QString& name, const QString& text)
+    {
+        return !text.isEmpty() && name.toLower().contains(text.toLower());
+    }
 
-bool BelongsTo(const TSystem& system, const Tgroup* group)
-{
-    return std::find(system.Groups.begin(), system.Groups.end(), group) != system.Groups.end();
-}
+    bool BelongsTo(const TSystem& system, const Tgroup* group)
+    {
+        return std::find(system.Groups.begin(), system.Groups.end(), group) != system.Groups.end();
+    }
 
-// Characters as the user sees them: a surrogate pair counts once.
-qsizetype Characters(const QString& text)
-{
-    return text.toUcs4().size();
-}
+    // Characters as the user sees them: a surrogate pair counts once.
+    qsizetype Characters(const QString& text)
+    {
+        return text.toUcs4().size();
+    }
 
-bool NameMatches(const TSystem& system, const TSystemCriteria& c)
-{
-    if (Characters(c.SystemText) <= 1 && Characters(c.ConstText) <= 1 && Characters(c.RegionText) <= 1)
-        return false;
-    return Contains(system.Name, c.SystemText)
-        || (system.Constellation && Contains(system.Constellation->Name, c.ConstText))
-        || (system.Region && Contains(system.Region->Name, c.RegionText));
-}
+    bool NameMatches(const TSystem& system, const TSystemCriteria& c)
+    {
+        if (Characters(c.SystemText) <= 1 && Characters(c.ConstText) <= 1 && Characters(c.RegionText) <= 1)
+            return false;
+        return Contains(system.Name, c.SystemText)
+            || (system.Constellation && Contains(system.Constellation->Name, c.ConstText))
+            || (system.Region && Contains(system.Region->Name, c.RegionText));
+    }
 
-bool GroupMatches(const TSystem& system, const TSystemCriteria& c)
-{
-    if (c.AnyGroup)
-        return !system.Groups.empty();
-    if (c.Ticked.empty())
-        return false;
-    const auto member = [&system](const Tgroup* group) { return BelongsTo(system, group); };
-    return c.Combine == TGroupCombine::All ? std::all_of(c.Ticked.begin(), c.Ticked.end(), member)
-                                           : std::any_of(c.Ticked.begin(), c.Ticked.end(), member);
-}
+    bool GroupMatches(const TSystem& system, const TSystemCriteria& c)
+    {
+        if (c.AnyGroup)
+            return !system.Groups.empty();
+        if (c.Ticked.empty())
+            return false;
+        const auto member = [&system](const Tgroup* group) { return BelongsTo(system, group); };
+        return c.Combine == TGroupCombine::All ? std::all_of(c.Ticked.begin(), c.Ticked.end(), member)
+                                               : std::any_of(c.Ticked.begin(), c.Ticked.end(), member);
+    }
 
-bool NoteMatches(const TSystem& system, const TSystemCriteria& c)
-{
-    if (c.AllNotes)
-        return !system.Note.isEmpty();
-    return !c.NoteText.isEmpty() && system.Note.contains(c.NoteText, Qt::CaseInsensitive);
-}
+    bool NoteMatches(const TSystem& system, const TSystemCriteria& c)
+    {
+        if (c.AllNotes)
+            return !system.Note.isEmpty();
+        return !c.NoteText.isEmpty() && system.Note.contains(c.NoteText, Qt::CaseInsensitive);
+    }
 
 } // namespace
 

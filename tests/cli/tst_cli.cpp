@@ -739,13 +739,14 @@ void TestCli::findArguments_data()
     // page|system|constellation|region|allNotes|note|groups|allGroups|json; empty: refused
     QTest::addColumn<QString>("parsed");
     QTest::newRow("system") << QStringList { "--system", "al" } << "0|al|||1||,|0|0";
-    QTest::newRow("constellation, json") << QStringList { "--json", "--constellation=Ma" } << "0||Ma||1||,|0|1";
+    QTest::newRow("constellation, json")
+        << QStringList { "--json", "--constellation=Ma" } << "0||Ma||1||,|0|1";
     QTest::newRow("region") << QStringList { "--region", "天穹" } << "0|||天穹|1||,|0|0";
     QTest::newRow("every note") << QStringList { "--note", "--json" } << "2||||1||,|0|1";
     QTest::newRow("note text") << QStringList { "--note", "dock" } << "2||||0|dock|,|0|0";
     QTest::newRow("note text after =") << QStringList { "--note=--odd" } << "2||||0|--odd|,|0|0";
-    QTest::newRow("groups after one option") << QStringList { "--group", "A", "B c", "--all-groups" }
-                                             << "1||||1||A,B c,|1|0";
+    QTest::newRow("groups after one option")
+        << QStringList { "--group", "A", "B c", "--all-groups" } << "1||||1||A,B c,|1|0";
     QTest::newRow("groups repeated") << QStringList { "--group", "A", "--group=B" } << "1||||1||A,B,|0|0";
     QTest::newRow("nothing to find") << QStringList { "--json" } << "";
     QTest::newRow("two kinds") << QStringList { "--system", "al", "--note" } << "";
@@ -769,8 +770,8 @@ void TestCli::findArguments()
         return;
     }
     const QStringList fields { QString::number(int(request.Page)), request.SystemText, request.ConstText,
-        request.RegionText, QString::number(request.AllNotes), request.NoteText, request.Groups.join(',') + ',',
-        QString::number(request.AllGroups), QString::number(request.Json) };
+        request.RegionText, QString::number(request.AllNotes), request.NoteText,
+        request.Groups.join(',') + ',', QString::number(request.AllGroups), QString::number(request.Json) };
     QCOMPARE(fields.join('|'), parsed);
 }
 
@@ -782,11 +783,13 @@ void TestCli::findRuns()
         QString error;
         auto custom = TDbConnection::Open(home.file("custom.db"), TOpenMode::ExistingOnly, &error);
         QVERIFY2(custom, qPrintable(error));
-        RunQuery(custom->Db(), "insert into groups (ID, name, description) values (0, 'A', ''), (1, 'B', ''), (2, 'C', '')");
-        RunQuery(custom->Db(), "insert into systemGroups values (30000001, 0), (30000001, 1), (30000002, 0), "
-                               "(30000002, 1), (30000002, 2)");
-        RunQuery(custom->Db(), "insert into systemNotes values (30000001, 0, 0, ?), (30000002, 0, 0, 'quiet DOCK')",
-            { note });
+        RunQuery(custom->Db(),
+            "insert into groups (ID, name, description) values (0, 'A', ''), (1, 'B', ''), (2, 'C', '')");
+        RunQuery(custom->Db(),
+            "insert into systemGroups values (30000001, 0), (30000001, 1), (30000002, 0), "
+            "(30000002, 1), (30000002, 2)");
+        RunQuery(custom->Db(),
+            "insert into systemNotes values (30000001, 0, 0, ?), (30000002, 0, 0, 'quiet DOCK')", { note });
     }
     const QStringList before = Snapshot(home.path());
     const auto find = [&home](const QStringList& args) {
@@ -833,7 +836,8 @@ void TestCli::findRuns()
 
     const Run unknown = find({ "--group", "Z" });
     QCOMPARE(unknown.code, 1);
-    QVERIFY2(unknown.err.contains("unknown group \"Z\"; groups: \"A\", \"B\", \"C\""), qPrintable(unknown.err));
+    QVERIFY2(
+        unknown.err.contains("unknown group \"Z\"; groups: \"A\", \"B\", \"C\""), qPrintable(unknown.err));
     QCOMPARE(find({ "--system" }).code, 1);
     QCOMPARE(Snapshot(home.path()), before); // nothing written
 }

@@ -48,7 +48,8 @@ struct SearchUniverse {
         BuildRouteGraph(*galaxy, {});
         galaxy->Graph->SetSuspended(false);
         TLoadHandlers handlers(*galaxy, {});
-        handlers.StationsLoaded(LoadStationsAndAgents(*galaxy, map->Db(), custom->Db(), [] { return false; }));
+        handlers.StationsLoaded(
+            LoadStationsAndAgents(*galaxy, map->Db(), custom->Db(), [] { return false; }));
         session.AttachGalaxy(galaxy.get());
     }
 
@@ -83,7 +84,8 @@ struct SearchUniverse {
     void failWrites(const QString& table) const
     {
         for (const char* op : { "INSERT", "UPDATE", "DELETE" })
-            query(QStringLiteral("CREATE TRIGGER fail_%1_%2 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+            query(QStringLiteral(
+                "CREATE TRIGGER fail_%1_%2 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
                       .arg(table, QLatin1String(op)));
     }
     void allowWrites(const QString& table) const

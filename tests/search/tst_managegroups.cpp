@@ -47,7 +47,8 @@ struct Groups {
     {
         QStringList texts;
         for (int i = 0; i < form.list->topLevelItemCount(); ++i)
-            texts << form.list->topLevelItem(i)->text(0) + QLatin1Char(':') + form.list->topLevelItem(i)->text(1);
+            texts << form.list->topLevelItem(i)->text(0) + QLatin1Char(':')
+                    + form.list->topLevelItem(i)->text(1);
         return texts;
     }
     void select(int row) { form.list->setCurrentItem(form.list->topLevelItem(row)); }
@@ -133,7 +134,8 @@ private slots:
     {
         Groups g;
         TSystemProps inspector(g.u.session);
-        g.u.query(QStringLiteral("insert into officeGroups (ID, name, color) values (0, 'mine', 255), (1, 'ours', 65280)"));
+        g.u.query(QStringLiteral(
+            "insert into officeGroups (ID, name, color) values (0, 'mine', 255), (1, 'ours', 65280)"));
         TSystem* aldera = g.u.sys("Aldera");
         const qint32 station = aldera->Stations.at(0)->ID;
         g.u.query(QStringLiteral("insert into stationOffices values (?, 0), (?, 1)"), { station, station });
@@ -177,7 +179,8 @@ private slots:
         g.select(0);
         g.form.BitBtn4->click();
         QCOMPARE(g.messages.size(), 1);
-        QVERIFY2(g.messages[0].contains(QStringLiteral("not deleted")) && g.messages[0].contains(QStringLiteral("disk full")),
+        QVERIFY2(g.messages[0].contains(QStringLiteral("not deleted"))
+                && g.messages[0].contains(QStringLiteral("disk full")),
             qPrintable(g.messages[0]));
         // One transaction: the group stays with its members.
         QCOMPARE(g.rows(), QStringList({ "0:zero" }));

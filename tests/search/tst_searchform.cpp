@@ -47,7 +47,8 @@ struct Search {
     // Groups 0 "A", 1 "B", 2 "C": Aldera in A and B, Brisk in A, B and C.
     void addGroups()
     {
-        u.query(QStringLiteral("insert into groups (ID, name, description) values (0, 'A', ''), (1, 'B', ''), (2, 'C', '')"));
+        u.query(QStringLiteral(
+            "insert into groups (ID, name, description) values (0, 'A', ''), (1, 'B', ''), (2, 'C', '')"));
         u.query(QStringLiteral("insert into systemGroups values (30000001, 0), (30000001, 1), (30000002, 0), "
                                "(30000002, 1), (30000002, 2)"));
         u.load();

@@ -53,8 +53,10 @@ struct Inspector {
     // Groups 0 "trade" and 1 "home"; Aldera in both, then the universe read again.
     void addGroups()
     {
-        u.query(QStringLiteral("insert into groups (ID, name, description) values (0, 'trade', ''), (1, 'home', '')"));
-        u.query(QStringLiteral("insert into systemGroups (systemID, groupID) values (30000001, 0), (30000001, 1)"));
+        u.query(QStringLiteral(
+            "insert into groups (ID, name, description) values (0, 'trade', ''), (1, 'home', '')"));
+        u.query(QStringLiteral(
+            "insert into systemGroups (systemID, groupID) values (30000001, 0), (30000001, 1)"));
         u.load();
     }
     QString tab(QWidget* page) const { return form.PageControl1->tabText(form.PageControl1->indexOf(page)); }
@@ -75,7 +77,8 @@ private slots:
         aldera->Note = QStringLiteral("first");
         i.u.session.SelectSystem(aldera);
         QCOMPARE(i.form.Shown(), aldera);
-        QCOMPARE(Column(i.form.props, 0), QStringList({ "星系", "星座", "星域", "安全等级", "势力", "排除" }));
+        QCOMPARE(
+            Column(i.form.props, 0), QStringList({ "星系", "星座", "星域", "安全等级", "势力", "排除" }));
         QCOMPARE(Column(i.form.props, 1).mid(0, 4), QStringList({ "Aldera", "Tessa", "Orvane", "1.0" }));
         QCOMPARE(i.form.props->topLevelItem(5)->text(1), QStringLiteral("被避免星系"));
         QCOMPARE(i.form.notes->toPlainText(), QStringLiteral("first"));
@@ -180,7 +183,8 @@ private slots:
         QCOMPARE(i.form.Shown(), aldera);
         QCOMPARE(i.form.notes->toPlainText(), QStringLiteral("precious"));
         QCOMPARE(i.u.log.size(), 1);
-        QVERIFY(i.u.log[0].contains(QStringLiteral("Aldera")) && i.u.log[0].endsWith(QStringLiteral("precious")));
+        QVERIFY(
+            i.u.log[0].contains(QStringLiteral("Aldera")) && i.u.log[0].endsWith(QStringLiteral("precious")));
         // Nothing half: neither the note nor the groups were written.
         QCOMPARE(i.storedNote(aldera), QString());
         QCOMPARE(i.storedGroups(aldera), QStringLiteral("0|1"));
@@ -216,7 +220,8 @@ private slots:
         i.u.load(); // the next start
         i.u.session.SelectSystem(i.sys("Aldera"));
         QCOMPARE(i.sys("Aldera")->Note, note);
-        QCOMPARE(i.form.notes->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')), note);
+        QCOMPARE(i.form.notes->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')),
+            note);
     }
 
     void menusActOnTheSystemAndItsJumps()
@@ -225,7 +230,8 @@ private slots:
         TSystem* aldera = i.sys("Aldera");
         QSignalSpy views(&i.u.session, &TSession::ViewChanged);
         QList<TSystem*> exclusions;
-        QObject::connect(&i.u.session, &TSession::ExclusionEditRequested, [&](TSystem* s) { exclusions << s; });
+        QObject::connect(
+            &i.u.session, &TSession::ExclusionEditRequested, [&](TSystem* s) { exclusions << s; });
         i.u.session.SelectSystem(aldera);
 
         i.form.JTlist->setCurrentItem(i.form.JTlist->topLevelItem(0));

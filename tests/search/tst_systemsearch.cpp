@@ -78,39 +78,46 @@ private slots:
         QTest::addColumn<QStringList>("ticked");
         QTest::addColumn<bool>("all"); // "且"
         QTest::addColumn<QStringList>("expected");
-        const auto names = [](const QString& s, const QString& c, const QString& r) { return QStringList { s, c, r, {} }; };
+        const auto names = [](const QString& s, const QString& c, const QString& r) {
+            return QStringList { s, c, r, {} };
+        };
         const auto note = [](const QString& n) { return QStringList { {}, {}, {}, n }; };
         const QStringList none;
-        const int sys = int(TSearchPage::System), grp = int(TSearchPage::Group), nts = int(TSearchPage::Notes);
-        QTest::newRow("one character lists nothing") << sys << names("a", "", "") << true << none << false << none;
+        const int sys = int(TSearchPage::System), grp = int(TSearchPage::Group),
+                  nts = int(TSearchPage::Notes);
+        QTest::newRow("one character lists nothing")
+            << sys << names("a", "", "") << true << none << false << none;
         QTest::newRow("two characters, any case")
             << sys << names("AL", "", "") << true << none << false << QStringList { "Aldera" };
-        QTest::newRow("name inside the name") << sys << names("ar", "", "") << true << none << false
-                                              << QStringList { "Old Harbor" };
+        QTest::newRow("name inside the name")
+            << sys << names("ar", "", "") << true << none << false << QStringList { "Old Harbor" };
         QTest::newRow("constellation; the empty system box matches nothing")
             << sys << names("", "oN", "") << true << none << false
             << QStringList { "Aldera", "Brisk", "Cavell", "Old Harbor" };
-        QTest::newRow("region in Chinese") << sys << names("", "", "天穹") << true << none << false
-                                           << QStringList { "北斗一" };
-        QTest::newRow("one Chinese character lists nothing") << sys << names("", "", "天") << true << none << false << none;
-        QTest::newRow("one character beside two") << sys << names("x", "", "ph") << true << none << false
-                                                  << QStringList { "Aldera", "Brisk", "Cavell", "Old Harbor" };
+        QTest::newRow("region in Chinese")
+            << sys << names("", "", "天穹") << true << none << false << QStringList { "北斗一" };
+        QTest::newRow("one Chinese character lists nothing")
+            << sys << names("", "", "天") << true << none << false << none;
+        QTest::newRow("one character beside two")
+            << sys << names("x", "", "ph") << true << none << false
+            << QStringList { "Aldera", "Brisk", "Cavell", "Old Harbor" };
         QTest::newRow("any group") << grp << QStringList() << true << none << false
                                    << QStringList { "Aldera", "Brisk", "Cavell" };
         QTest::newRow("或: B or C") << grp << QStringList() << false << QStringList { "B", "C" } << false
-                                   << QStringList { "Aldera", "Cavell" };
-        QTest::newRow("且: A and B") << grp << QStringList() << false << QStringList { "A", "B" } << true
                                     << QStringList { "Aldera", "Cavell" };
-        QTest::newRow("且: A, B and C") << grp << QStringList() << false << QStringList { "A", "B", "C" } << true
-                                       << QStringList { "Cavell" };
+        QTest::newRow("且: A and B") << grp << QStringList() << false << QStringList { "A", "B" } << true
+                                     << QStringList { "Aldera", "Cavell" };
+        QTest::newRow("且: A, B and C") << grp << QStringList() << false << QStringList { "A", "B", "C" }
+                                        << true << QStringList { "Cavell" };
         QTest::newRow("no group ticked") << grp << QStringList() << false << none << false << none;
         QTest::newRow("all notes") << nts << note("") << true << none << false
                                    << QStringList { "Aldera", "Brisk", "北斗一" };
-        QTest::newRow("capitals found in lower case") << nts << note("dock") << false << none << false
-                                                      << QStringList { "Aldera" };
-        QTest::newRow("lower case found in capitals") << nts << note("QUIET") << false << none << false
-                                                      << QStringList { "Brisk" };
-        QTest::newRow("note in Chinese") << nts << note("补给") << false << none << false << QStringList { "北斗一" };
+        QTest::newRow("capitals found in lower case")
+            << nts << note("dock") << false << none << false << QStringList { "Aldera" };
+        QTest::newRow("lower case found in capitals")
+            << nts << note("QUIET") << false << none << false << QStringList { "Brisk" };
+        QTest::newRow("note in Chinese")
+            << nts << note("补给") << false << none << false << QStringList { "北斗一" };
         QTest::newRow("empty note text") << nts << note("") << false << none << false << none;
     }
     void matching()
@@ -151,17 +158,30 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("system");
         QTest::addColumn<QString>("message");
-        QTest::newRow("exact") << "Brisk" << "Brisk" << "";
-        QTest::newRow("ignoring case, blanks around") << "  old HARBOR " << "Old Harbor" << "";
-        QTest::newRow("the one name containing it") << "vel" << "Cavell" << "";
-        QTest::newRow("several names contain it") << "e" << ""
+        QTest::newRow("exact") << "Brisk"
+                               << "Brisk"
+                               << "";
+        QTest::newRow("ignoring case, blanks around") << "  old HARBOR "
+                                                      << "Old Harbor"
+                                                      << "";
+        QTest::newRow("the one name containing it") << "vel"
+                                                    << "Cavell"
+                                                    << "";
+        QTest::newRow("several names contain it") << "e"
+                                                  << ""
                                                   << "\"e\" matches 2 systems: Aldera, Cavell";
-        QTest::newRow("nothing: the closest names") << "Brusk" << ""
-                                                    << "no system \"Brusk\"; closest: Brisk, 北斗一, Aldera, Cavell, "
-                                                       "Old Harbor";
-        QTest::newRow("percent signs stay text") << "%1%2" << "" << "no system \"%1%2\"; closest: 北斗一, Brisk, "
-                                                                      "Aldera, Cavell, Old Harbor";
-        QTest::newRow("empty") << "  " << "" << "";
+        QTest::newRow("nothing: the closest names")
+            << "Brusk"
+            << ""
+            << "no system \"Brusk\"; closest: Brisk, 北斗一, Aldera, Cavell, "
+               "Old Harbor";
+        QTest::newRow("percent signs stay text") << "%1%2"
+                                                 << ""
+                                                 << "no system \"%1%2\"; closest: 北斗一, Brisk, "
+                                                    "Aldera, Cavell, Old Harbor";
+        QTest::newRow("empty") << "  "
+                               << ""
+                               << "";
     }
     void findByTypedName()
     {
@@ -176,7 +196,8 @@ private slots:
     {
         World w;
         w.t.Add(30000006, QStringLiteral("brand"), 5, 0, 0.5);
-        QCOMPARE(SystemNames(w.t.galaxy), QStringList({ "Aldera", "brand", "Brisk", "Cavell", "Old Harbor", "北斗一" }));
+        QCOMPARE(SystemNames(w.t.galaxy),
+            QStringList({ "Aldera", "brand", "Brisk", "Cavell", "Old Harbor", "北斗一" }));
     }
 
     // ---- the inspector's rows
@@ -222,7 +243,8 @@ private slots:
         TSystem* star = w.t.galaxy.SystemByName(QStringLiteral("北斗一"));
         w.dipper->FactionName = QStringLiteral("Sky");
         testsupport::TTestGalaxy::Gate(aldera, star);
-        QCOMPARE(systemprops::JumpRowTexts(*aldera->Jumps[0]), QStringList({ "北斗一", "0.0", "天穹星域", "Sky" }));
+        QCOMPARE(systemprops::JumpRowTexts(*aldera->Jumps[0]),
+            QStringList({ "北斗一", "0.0", "天穹星域", "Sky" }));
         TAgent agent; // nothing linked: every name reads "unknown"
         agent.Name = QStringLiteral("Ana");
         agent.Level = 4;

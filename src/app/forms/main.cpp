@@ -24,8 +24,8 @@
 
 #include <QActionGroup>
 #include <QApplication>
-#include <QCompleter>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -461,10 +461,11 @@ void TMainForm::CreateFindField()
     ToolBar->addWidget(FindSystemEdit);
     connect(FindSystemEdit, &QLineEdit::returnPressed, this, &TMainForm::FindSystemEnter);
     // Picking a completion is the same as typing the name and pressing Enter.
-    connect(m_findCompleter, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& name) {
-        FindSystemEdit->setText(name);
-        FindSystemEnter();
-    });
+    connect(m_findCompleter, qOverload<const QString&>(&QCompleter::activated), this,
+        [this](const QString& name) {
+            FindSystemEdit->setText(name);
+            FindSystemEnter();
+        });
     acFindSystem = new QAction(QStringLiteral("查找星系"), this);
     acFindSystem->setObjectName(QStringLiteral("acFindSystem"));
     acFindSystem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));

@@ -18,14 +18,14 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QLineEdit>
 #include <QDir>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPointer>
-#include <QTreeWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <functional>
@@ -144,7 +144,8 @@ QImage Picture(TMainForm& main)
         const QPixmap search = main.SearchForm->grab();
         painter.drawPixmap(16, picture.height() - search.height() - 48, search);
         painter.setPen(Qt::gray);
-        painter.drawRect(16, picture.height() - search.height() - 48, search.width() - 1, search.height() - 1);
+        painter.drawRect(
+            16, picture.height() - search.height() - 48, search.width() - 1, search.height() - 1);
     }
     return picture;
 }

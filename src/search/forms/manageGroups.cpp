@@ -185,7 +185,8 @@ void TmanageGroupsForm::BitBtn4Click()
     if (!selected)
         return;
     const TGroupEntry entry = *selected;
-    if (!Confirm || !Confirm(QStringLiteral("do you want to delete group ") + entry.Name + QStringLiteral("?")))
+    if (!Confirm
+        || !Confirm(QStringLiteral("do you want to delete group ") + entry.Name + QStringLiteral("?")))
         return;
     Guarded([&] { DeleteGroup(entry); },
         [this, &entry](const QString& error) {

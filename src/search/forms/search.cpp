@@ -126,7 +126,8 @@ TSearchForm::TSearchForm(TSession& session, QWidget* parent)
     setend1 = PopupMenu1->addAction(QStringLiteral("设为终点"), this, &TSearchForm::setend1Click);
     setwaypoint1 = PopupMenu1->addAction(QStringLiteral("添加航标"), this, &TSearchForm::setwaypoint1Click);
     PopupMenu1->addSeparator();
-    Selectonmap1 = PopupMenu1->addAction(QStringLiteral("在星图上选择"), this, &TSearchForm::Selectonmap1Click);
+    Selectonmap1
+        = PopupMenu1->addAction(QStringLiteral("在星图上选择"), this, &TSearchForm::Selectonmap1Click);
     connect(SystemList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         PopupMenu1Popup();
         PopupMenu1->popup(SystemList->viewport()->mapToGlobal(pos));

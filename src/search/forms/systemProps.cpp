@@ -8,7 +8,6 @@
 #include "search/uSystemProps.h"
 
 #include <QCloseEvent>
-#include <algorithm>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -19,6 +18,7 @@
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace systemprops;
 
@@ -87,7 +87,8 @@ TSystemProps::TSystemProps(TSession& session, QWidget* parent)
     PageControl1->setCurrentWidget(agentSheet);
 
     JTlist = ReportList(JumpToTab, "JTlist",
-        { QStringLiteral("星系"), QStringLiteral("安全等级"), QStringLiteral("星域"), QStringLiteral("势力") });
+        { QStringLiteral("星系"), QStringLiteral("安全等级"), QStringLiteral("星域"),
+            QStringLiteral("势力") });
     JTlist->setColumnWidth(0, 70);
     JTlist->setColumnWidth(1, 32);
     JTlist->setColumnWidth(2, 70);
@@ -95,8 +96,8 @@ TSystemProps::TSystemProps(TSession& session, QWidget* parent)
     cbGroups = new QListWidget(GroupTab);
     cbGroups->setObjectName(QStringLiteral("cbGroups"));
     GroupTab->layout()->addWidget(cbGroups);
-    StationList = ReportList(
-        stationSheet, "StationList", { QStringLiteral("名称"), QStringLiteral("公司"), QStringLiteral("组") });
+    StationList = ReportList(stationSheet, "StationList",
+        { QStringLiteral("名称"), QStringLiteral("公司"), QStringLiteral("组") });
     StationList->setColumnWidth(0, 100);
     StationList->setColumnWidth(1, 150);
     StationList->setColumnWidth(2, 100);
@@ -125,10 +126,11 @@ TSystemProps::TSystemProps(TSession& session, QWidget* parent)
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Selectonmap2 = PopupMenu2->addAction(QStringLiteral("在星图上选择"), this, &TSystemProps::Selectonmap2Click);
+    Selectonmap2
+        = PopupMenu2->addAction(QStringLiteral("在星图上选择"), this, &TSystemProps::Selectonmap2Click);
     PopupMenu2->addSeparator();
-    AddtoExcludelist2
-        = PopupMenu2->addAction(QStringLiteral("添加到排除列表"), this, &TSystemProps::AddtoExcludelist2Click);
+    AddtoExcludelist2 = PopupMenu2->addAction(
+        QStringLiteral("添加到排除列表"), this, &TSystemProps::AddtoExcludelist2Click);
     connect(JTlist, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& pos) { PopupMenu2->popup(JTlist->viewport()->mapToGlobal(pos)); });
 
@@ -191,7 +193,8 @@ bool TSystemProps::InspectSystem(TSystem* system)
     if (m_shown && m_shown != system) {
         TSystem* previous = m_shown;
         QString error;
-        m_saveFailed = !Guarded([&] { SaveSystem(previous); }, [&error](const QString& text) { error = text; });
+        m_saveFailed
+            = !Guarded([&] { SaveSystem(previous); }, [&error](const QString& text) { error = text; });
         if (m_saveFailed) {
             // The edits stay in the model and in the window; the log keeps the note as well.
             m_session.WriteLog(QStringLiteral("system inspector: %1 not saved: %2; note: %3")
@@ -241,7 +244,8 @@ void TSystemProps::DisplayStep(const QString& step, const std::function<void()>&
 {
     Guarded(action, [this, &step](const QString& error) {
         const QString name = m_shown ? m_shown->Name : QString();
-        m_session.WriteLog(QStringLiteral("system inspector: showing the %1 of %2 failed: %3").arg(step, name, error));
+        m_session.WriteLog(
+            QStringLiteral("system inspector: showing the %1 of %2 failed: %3").arg(step, name, error));
         m_session.ShowStatus(1, QStringLiteral("the %1 of %2 could not be shown").arg(step, name));
     });
 }
