@@ -135,6 +135,7 @@ TSearchForm::TSearchForm(TSession& session, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
+    Pages->setMaximumHeight(170); // the hit list takes the rest
     layout->addWidget(Pages);
     layout->addWidget(SystemList, 1);
     layout->addWidget(searchStatus);

@@ -201,7 +201,7 @@ bool TSystemProps::InspectSystem(TSystem* system)
                                    .arg(previous->Name, error, previous->Note));
             if (ShowMessage)
                 ShowMessage(QStringLiteral("the note and groups of %1 could not be saved: %2\n"
-                                           "They are still shown; select the system again to retry.")
+                                           "They are still shown here; showing another system tries again.")
                                 .arg(previous->Name, error));
             return false;
         }
