@@ -58,6 +58,7 @@ run: demo
 
 screenshot: demo
 	scripts/screenshot build $(DEMO) docs/screenshot.png
+	SEARCH=aes scripts/screenshot build $(DEMO) docs/search.png
 
 clean:
 	rm -rf build build-asan build-tsan build-bench

@@ -94,6 +94,49 @@ void TSession::SelectSystem(TSystem* system)
         emit SystemSelected(system);
 }
 
+void TSession::DeselectSystem()
+{
+    emit SystemSelected(nullptr);
+}
+
+void TSession::SelectStation(TStation* station)
+{
+    if (station)
+        emit StationSelected(station);
+}
+
+void TSession::SelectAgent(TAgent* agent)
+{
+    if (agent)
+        emit AgentSelected(agent);
+}
+
+void TSession::ShowCorporationPage(TCorporation* corporation)
+{
+    emit CorporationPageRequested(corporation);
+}
+
+void TSession::ShowFactionPage(TFaction* faction)
+{
+    emit FactionPageRequested(faction);
+}
+
+void TSession::ReloadSystemGroups()
+{
+    if (!m_galaxy)
+        return;
+    m_galaxy->ReloadGroups();
+    emit GroupsChanged();
+}
+
+void TSession::ReloadOfficeGroups()
+{
+    if (!m_galaxy)
+        return;
+    m_galaxy->ReloadOfficeGroups();
+    emit GroupsChanged();
+}
+
 void TSession::ShowSystem(TSystem* system)
 {
     if (!m_galaxy || !system)

@@ -11,10 +11,12 @@
 #include <memory>
 #include <vector>
 
+class TAgent;
 class TCorporation;
 class TFaction;
 class TMapSurface;
 class TRegion;
+class TStation;
 
 class TSession : public QObject {
     Q_OBJECT
@@ -50,6 +52,17 @@ public slots:
     // ---- selection and view
     // Makes system current: the inspector and the 3D view follow through SystemSelected.
     void SelectSystem(TSystem* system);
+    // No system is current: the inspector saves and empties (SystemSelected with null; every
+    // listener treats null as none).
+    void DeselectSystem();
+    // The station and agent inspectors show the item; the system inspector stays where it is.
+    void SelectStation(TStation* station);
+    void SelectAgent(TAgent* agent);
+    // The game operator's information page of a corporation or a faction (null: none found).
+    void ShowCorporationPage(TCorporation* corporation);
+    void ShowFactionPage(TFaction* faction);
+    // A line for the application log.
+    void WriteLog(const QString& message) { emit LogLine(message); }
     // Centres the map on system (the map's ShowSystem).
     void ShowSystem(TSystem* system);
     // Moves the map so that system is in the middle, keeping the zoom.
@@ -58,10 +71,6 @@ public slots:
     void ShowRegion(TRegion* region);
     void Redraw();
     void ZoomToRoute();
-
-    // ---- web pages: the operator's page of a corporation or faction (none: a message says so)
-    void ShowCorporationPage(TCorporation* corporation) { emit CorporationPageRequested(corporation); }
-    void ShowFactionPage(TFaction* faction) { emit FactionPageRequested(faction); }
 
     // ---- plan commands; each waits while an optimisation runs
     void SetStart(TSystem* system);
@@ -94,6 +103,9 @@ public:
     void SaveExclusion(TSystem* system, qint32 threshold, const QString& reason);
     // Rereads the exclusion list from the custom database.
     void RefreshExclusions();
+    // Rereads the system groups or the office groups after the group window (GroupsChanged).
+    void ReloadSystemGroups();
+    void ReloadOfficeGroups();
     // Reorders the plan's unchecked entries to the shortest route; events run meanwhile. False
     // when it did not run to its end (stopped, or nothing to do); the plan is then unchanged.
     bool Optimise(const std::function<void(const QString&)>& onError = {});
@@ -110,6 +122,14 @@ signals:
     // Before the old galaxy goes and after a new one arrives (nullptr: none).
     void GalaxyChanged(TGalaxy* galaxy);
     void SystemSelected(TSystem* system);
+    void StationSelected(TStation* station);
+    void AgentSelected(TAgent* agent);
+    void CorporationPageRequested(TCorporation* corporation);
+    void FactionPageRequested(TFaction* faction);
+    // The galaxy's groups or office groups were reloaded: lists of groups refill, inspectors
+    // show their item again.
+    void GroupsChanged();
+    void LogLine(const QString& message);
     void RegionShown(TRegion* region);
     void PlanChanged();
     // The computed route (RouteRows, the galaxy's RouteList) changed.
@@ -122,9 +142,6 @@ signals:
     void OptimisingChanged(bool running);
     // Status bar panel 0 (under the mouse), 1 (progress) or 2 (hints).
     void StatusText(int panel, const QString& text);
-    // The main window opens the pages.
-    void CorporationPageRequested(TCorporation* corporation);
-    void FactionPageRequested(TFaction* faction);
 
 private:
     void PlanCommand(TSystem* system, void (TPlan::*command)(TSystem*));

@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "base/uIniFile.h"
 #include "model/uSchema.h"
+#include "model/uUserData.h"
 #include "routing/uDijkstra.h"
 #include "routing/uLoaders.h"
 #include "routing/uPermute.h"
@@ -11,6 +12,7 @@
 
 #include "app/settings.h"
 #include "base/uIniFile.h"
+#include "search/uSystemSearch.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -438,6 +440,37 @@ namespace {
         return known ? ExitOk : ExitError;
     }
 
+    int RunFind(const TCliContext& context, const QStringList& args)
+    {
+        TFindRequest request;
+        QString error;
+        if (!ParseFindArgs(args, request, &error))
+            return UsageError(context, QStringLiteral("find"), error);
+        const TCommandUniverse universe = OpenCommandUniverse(context);
+        if (!universe)
+            return ExitError;
+        TGalaxy& galaxy = *universe->Galaxy;
+        systemsearch::TSystemCriteria criteria;
+        try {
+            // The routing load leaves the user's groups out.
+            userdata::LoadGroups(galaxy);
+            userdata::LoadSystemGroups(galaxy);
+        } catch (const std::exception& e) {
+            context.Err << "fatal: unable to read the groups: " << QString::fromUtf8(e.what()) << '\n';
+            return ExitError;
+        }
+        if (!FindCriteria(galaxy, request, criteria, &error)) {
+            context.Err << "error: " << error << '\n';
+            return ExitError;
+        }
+        const std::vector<TSystem*> systems = systemsearch::SearchSystems(galaxy, criteria);
+        if (request.Json)
+            context.Out << QJsonDocument(FindJson(systems)).toJson(QJsonDocument::Indented);
+        else
+            context.Out << FindText(systems);
+        return ExitOk;
+    }
+
 } // namespace
 
 const std::vector<TCommand>& Commands()
@@ -514,6 +547,27 @@ const std::vector<TCommand>& Commands()
                 "  --json           print {\"outcome\", \"latest\", \"location\"}\n"
                 "Exit status: 0 when newer or up to date, 1 otherwise.\n"),
             RunCheckUpdate },
+        { QStringLiteral("find"),
+            QStringLiteral("(--system TEXT | --constellation TEXT | --region TEXT | --note [TEXT] | "
+                           "--group NAME... [--all-groups]) [--json]"),
+            QStringLiteral(
+                "Lists the systems the system search window finds: by name, constellation or region, "
+                "by note, or by group."),
+            QStringLiteral(
+                "Options (one kind of criterion):\n"
+                "  --system TEXT         systems whose name contains TEXT, ignoring case\n"
+                "  --constellation TEXT  systems whose constellation's name contains TEXT\n"
+                "  --region TEXT         systems whose region's name contains TEXT\n"
+                "                        (a TEXT of one character lists nothing, as in the window)\n"
+                "  --note [TEXT]         systems with a note; with TEXT, whose note contains it,\n"
+                "                        ignoring case\n"
+                "  --group NAME...       systems in at least one of the named groups; repeat --group\n"
+                "                        or give several names after it\n"
+                "  --all-groups          with --group: systems in every named group\n"
+                "  --json                print an array of {system, security, constellation, region, note}\n"
+                "Plain output is one line per system, its fields separated by tabs, in the map's order.\n"
+                "Exit status: 0, also when nothing is found; 1 on errors such as an unknown group.\n"),
+            RunFind },
     };
     return commands;
 }
@@ -616,49 +670,17 @@ std::unique_ptr<TUniverse> OpenUniverse(const QString& home, QString* error)
 
 int EditDistance(const QString& a, const QString& b)
 {
-    const QString x = a.toCaseFolded();
-    const QString y = b.toCaseFolded();
-    std::vector<int> row(std::size_t(y.size()) + 1);
-    for (std::size_t j = 0; j < row.size(); ++j)
-        row[j] = int(j);
-    for (qsizetype i = 1; i <= x.size(); ++i) {
-        int diagonal = row[0];
-        row[0] = int(i);
-        for (qsizetype j = 1; j <= y.size(); ++j) {
-            const int above = row[std::size_t(j)];
-            const int substitution = diagonal + (x[i - 1] == y[j - 1] ? 0 : 1);
-            row[std::size_t(j)] = std::min({ above + 1, row[std::size_t(j - 1)] + 1, substitution });
-            diagonal = above;
-        }
-    }
-    return row.back();
+    return systemsearch::EditDistance(a, b);
 }
 
 TSystem* FindSystem(const TGalaxy& galaxy, const QString& name)
 {
-    if (TSystem* exact = galaxy.SystemByName(name))
-        return exact;
-    for (const auto& e : galaxy.Systems)
-        if (e.Object->Name.compare(name, Qt::CaseInsensitive) == 0)
-            return e.Object;
-    return nullptr;
+    return systemsearch::FindSystemByName(galaxy, name);
 }
 
 QStringList ClosestNames(const TGalaxy& galaxy, const QString& name, int count)
 {
-    std::vector<std::pair<int, QString>> ranked;
-    ranked.reserve(std::size_t(galaxy.Systems.Count()));
-    for (const auto& e : galaxy.Systems)
-        ranked.emplace_back(EditDistance(name, e.Object->Name), e.Object->Name);
-    std::sort(ranked.begin(), ranked.end());
-    ranked.erase(std::unique(ranked.begin(), ranked.end()), ranked.end());
-    QStringList names;
-    for (const auto& entry : ranked) {
-        if (names.size() >= count)
-            break;
-        names << entry.second;
-    }
-    return names;
+    return systemsearch::ClosestSystemNames(galaxy, name, count);
 }
 
 QString PreferenceName(quint8 preference)
@@ -916,6 +938,165 @@ QJsonObject OptimiseJson(const TOptimiseRequest& request, const TOptimiseResult&
     json[QStringLiteral("jumpsAfter")] = JumpsJson(result.JumpsAfter);
     json[QStringLiteral("reachable")] = result.JumpsAfter >= 0;
     return json;
+}
+
+// ---------------------------------------------------------------- find
+
+bool ParseFindArgs(const QStringList& args, TFindRequest& request, QString* error)
+{
+    using systemsearch::TSearchPage;
+    request = TFindRequest();
+    QStringList kinds; // the criteria given, to refuse a mix
+    const auto kind = [&kinds](const QString& name) {
+        if (!kinds.contains(name))
+            kinds << name;
+    };
+    int i = 0;
+    while (i < args.size()) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("--json")) {
+            request.Json = true;
+            ++i;
+            continue;
+        }
+        if (arg == QLatin1String("--all-groups")) {
+            request.AllGroups = true;
+            ++i;
+            continue;
+        }
+        if (arg == QLatin1String("--note") || arg.startsWith(QLatin1String("--note="))) {
+            kind(QStringLiteral("--note"));
+            request.Page = TSearchPage::Notes;
+            if (arg.startsWith(QLatin1String("--note="))) {
+                request.AllNotes = false;
+                request.NoteText = arg.mid(7);
+                ++i;
+            } else if (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--"))) {
+                request.AllNotes = false;
+                request.NoteText = args[i + 1];
+                i += 2;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        if (arg == QLatin1String("--group") || arg.startsWith(QLatin1String("--group="))) {
+            kind(QStringLiteral("--group"));
+            request.Page = TSearchPage::Group;
+            if (arg.startsWith(QLatin1String("--group="))) {
+                request.Groups << arg.mid(8);
+                ++i;
+                continue;
+            }
+            const qsizetype before = request.Groups.size();
+            for (++i; i < args.size() && !args[i].startsWith(QLatin1String("--")); ++i)
+                request.Groups << args[i];
+            if (request.Groups.size() == before)
+                return Fail(error, QStringLiteral("--group needs a group name"));
+            continue;
+        }
+        const std::pair<const char*, QString*> texts[] = { { "system", &request.SystemText },
+            { "constellation", &request.ConstText }, { "region", &request.RegionText } };
+        bool matched = false;
+        for (const auto& [name, target] : texts) {
+            QString value;
+            if (!OptionValue(args, i, QLatin1String(name), value, matched))
+                return Fail(error, QStringLiteral("--%1 needs a value").arg(QLatin1String(name)));
+            if (matched) {
+                kind(QStringLiteral("--") + QLatin1String(name));
+                request.Page = TSearchPage::System;
+                *target = value;
+                break;
+            }
+        }
+        if (!matched)
+            return Fail(error,
+                arg.startsWith(QLatin1String("--")) ? QStringLiteral("unknown option %1").arg(arg)
+                                                    : QStringLiteral("unexpected argument \"%1\"").arg(arg));
+    }
+    if (kinds.isEmpty())
+        return Fail(error,
+            QStringLiteral("one of --system, --constellation, --region, --note or --group is required"));
+    if (kinds.size() > 1)
+        return Fail(error, QStringLiteral("%1 cannot be combined").arg(kinds.join(QStringLiteral(", "))));
+    if (request.AllGroups && request.Page != TSearchPage::Group)
+        return Fail(error, QStringLiteral("--all-groups goes with --group"));
+    return true;
+}
+
+bool FindCriteria(const TGalaxy& galaxy, const TFindRequest& request, systemsearch::TSystemCriteria& criteria,
+    QString* error)
+{
+    criteria = systemsearch::TSystemCriteria();
+    criteria.Page = request.Page;
+    criteria.SystemText = request.SystemText;
+    criteria.ConstText = request.ConstText;
+    criteria.RegionText = request.RegionText;
+    criteria.AllNotes = request.AllNotes;
+    criteria.NoteText = request.NoteText;
+    criteria.AnyGroup = false;
+    criteria.Combine
+        = request.AllGroups ? systemsearch::TGroupCombine::All : systemsearch::TGroupCombine::Any;
+    for (const QString& name : request.Groups) {
+        const Tgroup* found = nullptr;
+        for (const auto& e : galaxy.Groups)
+            if (e.Object->Name == name) {
+                found = e.Object;
+                break;
+            }
+        if (!found) {
+            QStringList known;
+            for (const auto& e : galaxy.Groups)
+                known << QLatin1Char('"') + e.Object->Name + QLatin1Char('"');
+            return Fail(error,
+                QStringLiteral("unknown group \"%1\"; groups: %2")
+                    .arg(name, known.isEmpty() ? QStringLiteral("none") : known.join(QStringLiteral(", "))));
+        }
+        criteria.Ticked.push_back(found);
+    }
+    return true;
+}
+
+namespace {
+
+    QString OneLine(QString text)
+    {
+        text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+        text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+        text.replace(QLatin1Char('\r'), QStringLiteral("\\n"));
+        text.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+        return text;
+    }
+
+} // namespace
+
+QString FindText(const std::vector<TSystem*>& systems)
+{
+    QString text;
+    for (const TSystem* system : systems) {
+        QStringList fields = systemsearch::SystemRowTexts(*system);
+        for (QString& field : fields)
+            field = OneLine(field);
+        text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QJsonArray FindJson(const std::vector<TSystem*>& systems)
+{
+    QJsonArray rows;
+    for (const TSystem* system : systems) {
+        const QStringList fields = systemsearch::SystemRowTexts(*system);
+        QJsonObject row;
+        row[QStringLiteral("system")] = fields[0];
+        row[QStringLiteral("security")] = fields[1].toDouble();
+        row[QStringLiteral("constellation")] = fields[2];
+        row[QStringLiteral("region")] = fields[3];
+        row[QStringLiteral("note")] = fields[4];
+        rows.append(row);
+    }
+    return rows;
 }
 
 } // namespace cli

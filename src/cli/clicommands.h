@@ -8,6 +8,7 @@
 #include "online/uOnline.h"
 #include "routing/uPlan.h"
 #include "tracking/uLogparser.h"
+#include "search/uSystemSearch.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -176,5 +177,28 @@ QJsonArray LocatedJson(const std::vector<TLocatedCharacter>& located);
 // ---- the check-update command
 // One line: "newer VERSION LOCATION", "up-to-date VERSION", "unable to connect", "not configured".
 QString UpdateResultText(const TUpdateResult& result);
+// ---- the find command
+// One kind of criterion, as one page of the system search window fills it.
+struct TFindRequest {
+    systemsearch::TSearchPage Page = systemsearch::TSearchPage::System;
+    QString SystemText, ConstText, RegionText; // one of them set
+    bool AllNotes = true; // --note without a text
+    QString NoteText;
+    QStringList Groups; // --group names, in the order given
+    bool AllGroups = false; // "且" instead of "或"
+    bool Json = false;
+};
+
+// False with error set on bad usage.
+bool ParseFindArgs(const QStringList& args, TFindRequest& request, QString* error);
+// The window's criteria for the request, with the named groups looked up; false with error set
+// for a group the user has not defined.
+bool FindCriteria(const TGalaxy& galaxy, const TFindRequest& request, systemsearch::TSystemCriteria& criteria,
+    QString* error);
+// One line per system: name, security, constellation, region and note separated by tabs; line
+// breaks, tabs and backslashes of the note written as \n, \t and \\.
+QString FindText(const std::vector<TSystem*>& systems);
+// [{"system", "security", "constellation", "region", "note"}, ...] in the same order.
+QJsonArray FindJson(const std::vector<TSystem*>& systems);
 
 } // namespace cli

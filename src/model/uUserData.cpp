@@ -104,6 +104,13 @@ QString Bound(const QString& text)
     return bound.isNull() ? QStringLiteral("") : bound;
 }
 
+// User text bound as typed: system notes and group names come back byte for byte, double
+// quotes included; never NULL.
+QString Verbatim(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 } // namespace
 
 void LoadSystemGroups(TGalaxy& galaxy)
@@ -163,15 +170,17 @@ void WriteSystemNote(const QSqlDatabase& db, const TSystem& system)
         QueryScalar(db, QStringLiteral("select count(1) from systemNotes where systemID = ?"), { system.ID }).toInt();
     if (rows > 0) {
         if (!system.Note.isEmpty())
-            RunQuery(db, QStringLiteral("update systemNotes set noteText=? where systemID = ? and noteType = ?"),
-                { Bound(system.Note), system.ID, noteType });
+            RunQuery(db,
+                QStringLiteral("update systemNotes set noteText=? where systemID = ? and noteType = ?"),
+                { Verbatim(system.Note), system.ID, noteType });
         else
             RunQuery(db, QStringLiteral("delete from systemNotes where systemID = ? and noteType = ?"),
                 { system.ID, noteType });
     } else if (!system.Note.isEmpty()) {
         RunQuery(db,
-            QStringLiteral("insert into systemNotes (systemID, NoteType, entityID, noteText) values (?, ?, ?, ?)"),
-            { system.ID, noteType, 0, Bound(system.Note) });
+            QStringLiteral(
+                "insert into systemNotes (systemID, NoteType, entityID, noteText) values (?, ?, ?, ?)"),
+            { system.ID, noteType, 0, Verbatim(system.Note) });
     }
 }
 
@@ -261,7 +270,7 @@ qint32 NextGroupID(const QSqlDatabase& db, TGroupKind kind)
 
 void InsertGroup(const QSqlDatabase& db, const TGroupEntry& entry)
 {
-    const QString name = Bound(entry.Name);
+    const QString name = Verbatim(entry.Name);
     if (entry.GroupKind == TGroupKind::Office)
         RunQuery(db, StatementsOf(entry.GroupKind).Insert, { entry.ID, name, entry.Color });
     else
@@ -270,7 +279,7 @@ void InsertGroup(const QSqlDatabase& db, const TGroupEntry& entry)
 
 void UpdateGroup(const QSqlDatabase& db, const TGroupEntry& entry)
 {
-    const QString name = Bound(entry.Name);
+    const QString name = Verbatim(entry.Name);
     if (entry.GroupKind == TGroupKind::Office)
         RunQuery(db, StatementsOf(entry.GroupKind).Update, { name, entry.Color, entry.ID });
     else
@@ -279,13 +288,20 @@ void UpdateGroup(const QSqlDatabase& db, const TGroupEntry& entry)
 
 qint32 SaveGroup(const QSqlDatabase& db, TGroupEntry& entry)
 {
+    // The count, the new ID and the write see one state of the table; the entry keeps its ID
+    // until the write has committed.
+    TTransaction transaction(db);
+    qint32 id = entry.ID;
     if (CountGroups(db, entry.GroupKind, entry.ID) < 1) {
-        entry.ID = NextGroupID(db, entry.GroupKind);
-        InsertGroup(db, entry);
+        TGroupEntry stored = entry;
+        stored.ID = id = NextGroupID(db, entry.GroupKind);
+        InsertGroup(db, stored);
     } else {
         UpdateGroup(db, entry);
     }
-    return entry.ID;
+    transaction.Commit();
+    entry.ID = id;
+    return id;
 }
 
 void DeleteGroup(const QSqlDatabase& db, TGroupKind kind, qint32 id)

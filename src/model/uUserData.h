@@ -1,7 +1,8 @@
 #pragma once
 // The user's own data in the custom database: notes, groups, office groups, agent notes,
 // blocks and saved routes. Every value is bound; multi-statement saves are one transaction.
-// User text passes the quoting rule (double quotes become apostrophes) before it is bound.
+// System notes and group names are stored as typed; other user text passes the quoting rule
+// (double quotes become apostrophes) before it is bound.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -56,8 +57,8 @@ qint32 NextGroupID(const QSqlDatabase& db, TGroupKind kind);
 void InsertGroup(const QSqlDatabase& db, const TGroupEntry& entry);
 // Renames (and recolours an office group) the stored group entry.ID.
 void UpdateGroup(const QSqlDatabase& db, const TGroupEntry& entry);
-// Updates a stored group, or inserts a new one under NextGroupID and sets entry.ID to it.
-// Returns the group's ID.
+// Updates a stored group, or inserts a new one under NextGroupID and sets entry.ID to it, as
+// one transaction. Returns the group's ID.
 qint32 SaveGroup(const QSqlDatabase& db, TGroupEntry& entry);
 // Deletes the group and its memberships (systems or stations), as one transaction.
 void DeleteGroup(const QSqlDatabase& db, TGroupKind kind, qint32 id);

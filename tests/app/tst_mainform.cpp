@@ -16,8 +16,10 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -252,6 +254,7 @@ private slots:
     void preferenceWaitsForTheOptimiser();
     void closedWindowsComeBack();
     void helpAndVersion();
+    void findSystemField();
 
 private:
     QStringList m_reported;
@@ -457,7 +460,7 @@ void TestMainForm::toolBar()
             "acShowNames", "acSmartNames", "acNoNames", "|", "acSysClrRegion", "acSysClrSec", "|",
             "acJmpClrType", "acJmpClrSec", "|", "acRouteZoom", "acRouteNames", "acShowCharacters",
             "acMyStation", "|", "acPreferEqual", "acPreferHigh", "acPreferLow", "SecPanel", "|", "acZoom100",
-            "acZoomOUT", "acZoomIN", "|", "SupportButton" }));
+            "acZoomOUT", "acZoomIN", "|", "SupportButton", "|", "FindSystemEdit" }));
     auto* support = form.findChild<QToolButton*>(QStringLiteral("SupportButton"));
     QVERIFY(support);
     QCOMPARE(support->defaultAction(), form.acSupportUs);
@@ -902,6 +905,53 @@ void TestMainForm::helpAndVersion()
         QVERIFY2(headless.finished && headless.exitCode == 0, qPrintable(headless.err));
         QVERIFY(headless.out.contains(QStringLiteral("qormap")));
     }
+}
+
+void TestMainForm::findSystemField()
+{
+    testsupport::TempHome home;
+    TMainForm form(home.path());
+    form.show();
+    QVERIFY(form.LoadSequence());
+    QList<TSystem*> selected;
+    connect(form.Session, &TSession::SystemSelected, this, [&selected](TSystem* s) { selected << s; });
+    QSignalSpy views(form.Session, &TSession::ViewChanged);
+    QLineEdit* edit = form.FindSystemEdit;
+    QVERIFY(edit);
+    QCompleter* completer = edit->completer();
+    QVERIFY(completer);
+    QCOMPARE(completer->caseSensitivity(), Qt::CaseInsensitive);
+    QCOMPARE(completer->filterMode(), Qt::MatchContains);
+    QCOMPARE(completer->model()->rowCount(), form.Galaxy()->Systems.Count());
+
+    // Completion while typing: every name containing the text, in any case.
+    completer->setCompletionPrefix(QStringLiteral("ARB"));
+    QCOMPARE(completer->completionCount(), 1);
+    QCOMPARE(completer->currentCompletion(), QStringLiteral("Old Harbor"));
+
+    edit->setText(QStringLiteral("brisk"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    TSystem* brisk = form.Galaxy()->SystemByName(QStringLiteral("Brisk"));
+    QCOMPARE(selected, QList<TSystem*>({ brisk }));
+    QCOMPARE(form.Galaxy()->SelectedSystem, brisk);
+    QCOMPARE(views.size(), 1); // the map is centred on it
+    QCOMPARE(edit->text(), QStringLiteral("Brisk"));
+
+    edit->setText(QStringLiteral("Brizk"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(selected.size(), 1);
+    QVERIFY2(form.StatusText(1).startsWith(QStringLiteral("no system \"Brizk\"; closest: Brisk")),
+        qPrintable(form.StatusText(1)));
+
+    // Ctrl+F reaches the field from anywhere.
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.MdiArea->setFocus();
+    form.acFindSystem->trigger();
+    QTRY_VERIFY(edit->hasFocus());
+    QCOMPARE(edit->selectedText(), QStringLiteral("Brizk"));
+    QCOMPARE(form.acFindSystem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    form.close();
 }
 
 QTEST_MAIN(TestMainForm)

@@ -148,6 +148,9 @@ private slots:
     void parseLog();
     void locate();
     void locateFollow();
+    void findArguments_data();
+    void findArguments();
+    void findRuns();
 
 private:
     // Jumps of the route through names in that order as the route command builds it; -1 without one.
@@ -843,6 +846,115 @@ void TestCli::locateFollow()
     QCOMPARE(p.state(), QProcess::Running); // until interrupted
     p.kill();
     p.waitForFinished();
+}
+
+void TestCli::findArguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    // page|system|constellation|region|allNotes|note|groups|allGroups|json; empty: refused
+    QTest::addColumn<QString>("parsed");
+    QTest::newRow("system") << QStringList { "--system", "al" } << "0|al|||1||,|0|0";
+    QTest::newRow("constellation, json")
+        << QStringList { "--json", "--constellation=Ma" } << "0||Ma||1||,|0|1";
+    QTest::newRow("region") << QStringList { "--region", "天穹" } << "0|||天穹|1||,|0|0";
+    QTest::newRow("every note") << QStringList { "--note", "--json" } << "2||||1||,|0|1";
+    QTest::newRow("note text") << QStringList { "--note", "dock" } << "2||||0|dock|,|0|0";
+    QTest::newRow("note text after =") << QStringList { "--note=--odd" } << "2||||0|--odd|,|0|0";
+    QTest::newRow("groups after one option")
+        << QStringList { "--group", "A", "B c", "--all-groups" } << "1||||1||A,B c,|1|0";
+    QTest::newRow("groups repeated") << QStringList { "--group", "A", "--group=B" } << "1||||1||A,B,|0|0";
+    QTest::newRow("nothing to find") << QStringList { "--json" } << "";
+    QTest::newRow("two kinds") << QStringList { "--system", "al", "--note" } << "";
+    QTest::newRow("all groups without groups") << QStringList { "--note", "--all-groups" } << "";
+    QTest::newRow("group without a name") << QStringList { "--group", "--json" } << "";
+    QTest::newRow("system without a value") << QStringList { "--system" } << "";
+    QTest::newRow("stray argument") << QStringList { "--system", "al", "bl" } << "";
+    QTest::newRow("unknown option") << QStringList { "--station", "x" } << "";
+}
+
+void TestCli::findArguments()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, parsed);
+    cli::TFindRequest request;
+    QString error;
+    const bool ok = cli::ParseFindArgs(args, request, &error);
+    QCOMPARE(ok, !parsed.isEmpty());
+    if (!ok) {
+        QVERIFY(!error.isEmpty());
+        return;
+    }
+    const QStringList fields { QString::number(int(request.Page)), request.SystemText, request.ConstText,
+        request.RegionText, QString::number(request.AllNotes), request.NoteText,
+        request.Groups.join(',') + ',', QString::number(request.AllGroups), QString::number(request.Json) };
+    QCOMPARE(fields.join('|'), parsed);
+}
+
+void TestCli::findRuns()
+{
+    testsupport::TempHome home;
+    const QString note = QStringLiteral("say \"hi\" 100% \\ back\nsecond line\t🚀");
+    {
+        QString error;
+        auto custom = TDbConnection::Open(home.file("custom.db"), TOpenMode::ExistingOnly, &error);
+        QVERIFY2(custom, qPrintable(error));
+        RunQuery(custom->Db(),
+            "insert into groups (ID, name, description) values (0, 'A', ''), (1, 'B', ''), (2, 'C', '')");
+        RunQuery(custom->Db(),
+            "insert into systemGroups values (30000001, 0), (30000001, 1), (30000002, 0), "
+            "(30000002, 1), (30000002, 2)");
+        RunQuery(custom->Db(),
+            "insert into systemNotes values (30000001, 0, 0, ?), (30000002, 0, 0, 'quiet DOCK')", { note });
+    }
+    const QStringList before = Snapshot(home.path());
+    const auto find = [&home](const QStringList& args) {
+        return RunCliProcess(QStringList { "--home", home.path(), "find" } + args);
+    };
+    const auto names = [](const QString& out) {
+        QStringList list;
+        for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
+            list << line.section('\t', 0, 0);
+        return list;
+    };
+
+    QStringList containing; // the map's order
+    for (const auto& e : m_universe->Galaxy->Systems)
+        if (e.Object->Name.contains("al", Qt::CaseInsensitive))
+            containing << e.Object->Name;
+    QVERIFY(containing.size() > 1);
+    const Run system = find({ "--system", "AL" });
+    QCOMPARE(system.code, 0);
+    QCOMPARE(names(system.out), containing);
+    QVERIFY(system.out.startsWith("Aldera\t1.0\tTessa\tOrvane\t"));
+    const Run one = find({ "--system", "a" });
+    QCOMPARE(one.code, 0);
+    QVERIFY(one.out.isEmpty()); // one character lists nothing
+
+    QCOMPARE(names(find({ "--group", "A", "B", "--all-groups" }).out), QStringList({ "Aldera", "Brisk" }));
+    QCOMPARE(names(find({ "--group", "A", "--group", "C", "--all-groups" }).out), QStringList({ "Brisk" }));
+    QCOMPARE(names(find({ "--group", "C", "B" }).out), QStringList({ "Aldera", "Brisk" }));
+    QCOMPARE(names(find({ "--note", "dock" }).out), QStringList({ "Brisk" }));
+
+    // Plain output keeps one line per system; JSON carries the note as stored.
+    const Run notes = find({ "--note" });
+    QCOMPARE(notes.out.count('\n'), 2);
+    QVERIFY(notes.out.contains("say \"hi\" 100% \\\\ back\\nsecond line\\t🚀"));
+    const Run json = find({ "--note", "--json" });
+    QCOMPARE(json.code, 0);
+    const QJsonArray rows = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    QCOMPARE(rows.size(), 2);
+    const QJsonObject first = rows[0].toObject();
+    QCOMPARE(first.keys(), QStringList({ "constellation", "note", "region", "security", "system" }));
+    QCOMPARE(first["system"].toString(), QStringLiteral("Aldera"));
+    QCOMPARE(first["note"].toString(), note);
+    QCOMPARE(first["security"].toDouble(), 1.0);
+
+    const Run unknown = find({ "--group", "Z" });
+    QCOMPARE(unknown.code, 1);
+    QVERIFY2(
+        unknown.err.contains("unknown group \"Z\"; groups: \"A\", \"B\", \"C\""), qPrintable(unknown.err));
+    QCOMPARE(find({ "--system" }).code, 1);
+    QCOMPARE(Snapshot(home.path()), before); // nothing written
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -13,7 +13,8 @@ using namespace userdata;
 
 namespace {
 
-// Text a user may type: every character but the double quote must survive unchanged.
+// Text a user may type: every character but the double quote must survive every store unchanged
+// (system notes and group names keep the double quote too).
 const QString HostileText = QStringLiteral("it's 100% %s %d \\n back\\slash; drop table systemNotes; --\n"
                                            "第二行 ?? :name $1 ' or 1=1 -- \t end");
 
@@ -124,8 +125,8 @@ private slots:
         QTest::newRow("empty note without row writes nothing") << QString() << QString() << 0 << QString();
         QTest::newRow("clearing deletes the row") << QStringLiteral("old") << QString() << 0 << QString();
         QTest::newRow("update") << QStringLiteral("old") << QStringLiteral("new") << 1 << QStringLiteral("new");
-        QTest::newRow("double quotes become apostrophes")
-            << QString() << QStringLiteral("say \"hi\" \"\"") << 1 << QStringLiteral("say 'hi' ''");
+        QTest::newRow("double quotes kept")
+            << QString() << QStringLiteral("say \"hi\" \"\"") << 1 << QStringLiteral("say \"hi\" \"\"");
         QTest::newRow("hostile text") << QStringLiteral("old") << HostileText << 1 << HostileText;
     }
     void systemNote()
@@ -191,7 +192,7 @@ private slots:
         const std::vector<TGroupEntry> listed = ListGroups(store.db(), groupKind);
         QCOMPARE(listed.size(), std::size_t(2));
         QCOMPARE(listed[0].ID, 0);
-        QCOMPARE(listed[0].Name, QStringLiteral("甲 'one'"));
+        QCOMPARE(listed[0].Name, QStringLiteral("甲 \"one\"")); // stored as typed
         QCOMPARE(listed[1].Name, QString(""));
         QVERIFY(listed[0].GroupKind == groupKind);
         QCOMPARE(listed[0].Color, groupKind == TGroupKind::Office ? 0x00FF8040 : 0);

@@ -20,13 +20,19 @@
 #include "routing/uPermute.h"
 #include "tracking/forms/qorPaths.h"
 #include "tracking/qorPaths.h"
+#include "search/forms/manageGroups.h"
+#include "search/forms/search.h"
+#include "search/forms/systemProps.h"
+#include "search/uSystemSearch.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -35,6 +41,7 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStringListModel>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -119,6 +126,8 @@ TMainForm::TMainForm(const QString& appFolder, QWidget* parent)
     CreateToolBar();
     CreateStatusBar();
     connect(Session, &TSession::StatusText, this, &TMainForm::SetStatusText);
+    connect(Session, &TSession::LogLine, this, &TMainForm::WriteLog);
+    connect(Session, &TSession::GalaxyChanged, this, &TMainForm::FillFindCompletions);
     WindowList->Register({ this, QStringLiteral("MainForm"), TagStoreAll });
     // A close that came during an optimisation goes ahead once the optimiser has stopped.
     connect(Session, &TSession::OptimisingChanged, this, [this](bool running) {
@@ -165,6 +174,12 @@ void TMainForm::AddToolWindow(const TWindowEntry& entry)
         RouteForm = route;
     if (auto* paths = qobject_cast<TQORPathForm*>(form))
         QORPathForm = paths;
+    if (auto* search = qobject_cast<TSearchForm*>(form))
+        SearchForm = search;
+    if (auto* props = qobject_cast<TSystemProps*>(form))
+        SystemProps = props;
+    if (auto* groups = qobject_cast<TmanageGroupsForm*>(form))
+        ManageGroupsForm = groups;
 }
 
 void TMainForm::ApplyDefaultLayout()
@@ -448,6 +463,62 @@ void TMainForm::CreateToolBar()
     support->setIconSize(ToolBar->iconSize());
     support->setDefaultAction(acSupportUs);
     ToolBar->addWidget(support);
+    CreateFindField();
+}
+
+void TMainForm::CreateFindField()
+{
+    ToolBar->addSeparator();
+    FindSystemEdit = new QLineEdit(ToolBar);
+    FindSystemEdit->setObjectName(QStringLiteral("FindSystemEdit"));
+    FindSystemEdit->setPlaceholderText(QStringLiteral("查找星系 (Ctrl+F)"));
+    FindSystemEdit->setClearButtonEnabled(true);
+    FindSystemEdit->setFixedWidth(160);
+    m_findCompleter = new QCompleter(new QStringListModel(this), this);
+    m_findCompleter->setCaseSensitivity(Qt::CaseInsensitive);
+    m_findCompleter->setFilterMode(Qt::MatchContains);
+    m_findCompleter->setCompletionMode(QCompleter::PopupCompletion);
+    FindSystemEdit->setCompleter(m_findCompleter);
+    ToolBar->addWidget(FindSystemEdit);
+    connect(FindSystemEdit, &QLineEdit::returnPressed, this, &TMainForm::FindSystemEnter);
+    // Picking a completion is the same as typing the name and pressing Enter.
+    connect(m_findCompleter, qOverload<const QString&>(&QCompleter::activated), this,
+        [this](const QString& name) {
+            FindSystemEdit->setText(name);
+            FindSystemEnter();
+        });
+    acFindSystem = new QAction(QStringLiteral("查找星系"), this);
+    acFindSystem->setObjectName(QStringLiteral("acFindSystem"));
+    acFindSystem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    acFindSystem->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(acFindSystem);
+    connect(acFindSystem, &QAction::triggered, this, [this] {
+        FindSystemEdit->setFocus(Qt::ShortcutFocusReason);
+        FindSystemEdit->selectAll();
+    });
+}
+
+void TMainForm::FillFindCompletions(TGalaxy* galaxy)
+{
+    if (auto* model = qobject_cast<QStringListModel*>(m_findCompleter->model()))
+        model->setStringList(galaxy ? systemsearch::SystemNames(*galaxy) : QStringList());
+}
+
+void TMainForm::FindSystemEnter()
+{
+    if (!Galaxy())
+        return;
+    const systemsearch::TFindResult found = systemsearch::FindSystemText(*Galaxy(), FindSystemEdit->text());
+    if (!found.System) {
+        if (!found.Message.isEmpty())
+            SetStatusText(1, found.Message);
+        return;
+    }
+    FindSystemEdit->setText(found.System->Name);
+    SetStatusText(1, QString());
+    Galaxy()->SelectedSystem = found.System;
+    SelectSystem(found.System);
+    Session->ShowSystem(found.System);
 }
 
 void TMainForm::CreateStatusBar()
@@ -806,6 +877,11 @@ void TMainForm::galaxysize1Click()
 // Search windows.
 void TMainForm::acSearchSystemExecute()
 {
+    if (!SearchForm)
+        return;
+    SearchForm->show();
+    SearchForm->raise();
+    SearchForm->activateWindow();
 }
 void TMainForm::acSearchAgentExecute()
 {
@@ -830,12 +906,24 @@ void TMainForm::acShowRegionsExecute()
 void TMainForm::acSystemColorsExecute()
 {
 }
-// Group management.
+// Group management: the window writes at once; the galaxy reloads that kind of group after it
+// closes, and the windows showing groups follow (GroupsChanged).
 void TMainForm::acGroupsSystemExecute()
 {
+    if (!ManageGroupsForm || !Galaxy())
+        return;
+    ManageGroupsForm->ShowSystemGroups();
+    ManageGroupsForm->exec();
+    Guarded([this] { Session->ReloadSystemGroups(); });
 }
+
 void TMainForm::acGroupsOfficeExecute()
 {
+    if (!ManageGroupsForm || !Galaxy())
+        return;
+    ManageGroupsForm->ShowOfficeGroups();
+    ManageGroupsForm->exec();
+    Guarded([this] { Session->ReloadOfficeGroups(); });
 }
 // ---------------------------------------------------------------------------------------------
 // Character tracking

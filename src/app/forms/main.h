@@ -15,7 +15,9 @@
 #include <vector>
 
 class QActionGroup;
+class QCompleter;
 class QLabel;
+class QLineEdit;
 class QMdiArea;
 class QMenu;
 class QToolBar;
@@ -27,6 +29,9 @@ class TOnlineServices;
 class TCorporation;
 class TFaction;
 class TRouteForm;
+class TSearchForm;
+class TSystemProps;
+class TmanageGroupsForm;
 class TFlowToolBar;
 class TSession;
 class TWindowList;
@@ -168,6 +173,12 @@ public:
     QPointer<TRouteForm> RouteForm;
     QPointer<TQORPathForm> QORPathForm;
     TOnlineServices* Online = nullptr; // settings from LoadSettings
+    QPointer<TSearchForm> SearchForm;
+    QPointer<TSystemProps> SystemProps;
+    QPointer<TmanageGroupsForm> ManageGroupsForm;
+    // The tool bar's find field: completes system names; Enter selects and centres.
+    QLineEdit* FindSystemEdit = nullptr;
+    QAction* acFindSystem = nullptr; // Ctrl+F focuses the field
 
 public slots:
     void OptionExecute(TOption option);
@@ -195,6 +206,9 @@ public slots:
     void acWindowMDIExecute();
     void acSupportUsExecute();
     void acCheckUpdateExecute();
+    // The find field's Enter: the named system is selected and the map centred on it; otherwise
+    // the status bar says what the text matches.
+    void FindSystemEnter();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -214,6 +228,8 @@ private:
     void AbandonStart(const QString& message);
     // The default arrangement in the current style, then a fresh map surface and frame.
     void ApplyDefaultLayout();
+    void CreateFindField();
+    void FillFindCompletions(TGalaxy* galaxy);
 
     std::array<QAction*, OptionCount> m_options {};
     std::vector<std::pair<int, QActionGroup*>> m_groups;
@@ -226,6 +242,7 @@ private:
     bool m_customCreated = false;
     int m_wheelDelta = 0; // eighths of a degree not yet turned into a zoom step
     std::unique_ptr<TCharacterTracker> m_tracker;
+    QCompleter* m_findCompleter = nullptr;
 };
 
 // The one main window of the process; null before it is created and after it is gone.

@@ -13,14 +13,20 @@
 #include "routing/forms/routePlanner.h"
 #include "routing/uDijkstra.h"
 #include "tracking/forms/qorPaths.h"
+#include "search/forms/manageGroups.h"
+#include "search/forms/search.h"
+#include "search/forms/systemProps.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <functional>
@@ -51,9 +57,21 @@ const std::vector<TFormCreator>& AutoCreateForms()
                 { map, QStringLiteral("MapForm"), TagStoreAll, main.acWindowMap2D, TLayoutPlace::Map, true });
             return map;
         },
-        // TSearchForm, TSystemProps, TLoadRouteForm, TExcludeForm, TSearchAgentForm, TQORPathForm,
-        // TStationSearchForm and TCIRSform go here as they arrive; the planner's own load-route
-        // and exclude dialogs live inside it.
+        [](TMainForm& main) -> QWidget* {
+            auto* search = new TSearchForm(*main.Session);
+            main.AddToolWindow({ search, QStringLiteral("SearchForm"), TagNotStored });
+            return search;
+        },
+        // The inspector's close step saves the shown system before the model goes.
+        [](TMainForm& main) -> QWidget* {
+            auto* props = new TSystemProps(*main.Session);
+            main.AddToolWindow({ props, QStringLiteral("SystemProps"), TagStoreAll, main.acWindowSystem,
+                TLayoutPlace::System, true, [props] { props->FormClose(); } });
+            return props;
+        },
+        // TLoadRouteForm, TExcludeForm, TSearchAgentForm, TQORPathForm, TStationSearchForm and
+        // TCIRSform go here as they arrive; the planner's own load-route and exclude dialogs live
+        // inside it.
         [](TMainForm& main) -> QWidget* {
             // a modal dialog: no layout entry, no Window-menu item
             auto* paths = new TQORPathForm(*main.Session, &main);
@@ -65,6 +83,11 @@ const std::vector<TFormCreator>& AutoCreateForms()
             main.AddToolWindow({ route, QStringLiteral("RouteForm"), TagStoreAll, main.acWindowRoute,
                 TLayoutPlace::Route, true });
             return route;
+        },
+        [](TMainForm& main) -> QWidget* {
+            auto* groups = new TmanageGroupsForm(*main.Session, &main);
+            main.AddToolWindow({ groups, QStringLiteral("manageGroupsForm"), TagNotStored });
+            return groups;
         },
     };
     return forms;
@@ -82,6 +105,7 @@ void FreeForms(std::vector<QPointer<QWidget>>& forms)
 // of the main window.
 struct TScript {
     QString From, To, Screenshot;
+    QString Search; // a system search typed in, its first hit selected and pictured too
     int Status = 0;
 };
 
@@ -96,6 +120,41 @@ void ArrangeForPicture(TMainForm& main)
         main.MapForm->parentWidget()->setGeometry(0, 0, area.width() - side, area.height());
     if (main.RouteForm && qobject_cast<QMdiSubWindow*>(main.RouteForm->parentWidget()))
         main.RouteForm->parentWidget()->setGeometry(area.width() - side, 0, side, area.height());
+}
+
+// With a search: the inspector above the planner on the right, the first hit selected.
+void ShowSearch(TMainForm& main, const QString& text)
+{
+    if (!main.SearchForm || !main.SystemProps)
+        return;
+    const QRect area = main.MdiArea->viewport()->rect();
+    const int side = 300;
+    if (QWidget* frame = qobject_cast<QMdiSubWindow*>(main.SystemProps->parentWidget())) {
+        frame->show();
+        frame->setGeometry(area.width() - side, 0, side, area.height() / 2);
+        if (main.RouteForm && qobject_cast<QMdiSubWindow*>(main.RouteForm->parentWidget()))
+            main.RouteForm->parentWidget()->setGeometry(
+                area.width() - side, area.height() / 2, side, area.height() - area.height() / 2);
+    }
+    main.SearchForm->show();
+    main.SearchForm->edSystem->setText(text);
+    if (QTreeWidgetItem* first = main.SearchForm->SystemList->topLevelItem(0))
+        main.SearchForm->SystemList->setCurrentItem(first);
+}
+
+// The main window, with the search window laid over the map's lower left corner when it shows.
+QImage Picture(TMainForm& main)
+{
+    QImage picture = main.grab().toImage();
+    if (main.SearchForm && main.SearchForm->isVisible()) {
+        QPainter painter(&picture);
+        const QPixmap search = main.SearchForm->grab();
+        painter.drawPixmap(16, picture.height() - search.height() - 48, search);
+        painter.setPen(Qt::gray);
+        painter.drawRect(
+            16, picture.height() - search.height() - 48, search.width() - 1, search.height() - 1);
+    }
+    return picture;
 }
 
 void Fail(TMainForm& main, TScript& script, const QString& message)
@@ -134,10 +193,12 @@ void RunScript(TMainForm& main, TScript& script)
     QTimer::singleShot(200, &main, [&main, &script] {
         if (!script.From.isEmpty() && !PlanRoute(main, script))
             return;
+        if (!script.Search.isEmpty())
+            ShowSearch(main, script.Search);
         if (script.Screenshot.isEmpty())
             return;
         QTimer::singleShot(300, &main, [&main, &script] {
-            if (!main.grab().save(script.Screenshot)) {
+            if (!Picture(main).save(script.Screenshot)) {
                 Fail(main, script, QStringLiteral("cannot write %1").arg(script.Screenshot));
                 return;
             }
@@ -183,6 +244,10 @@ struct TOptions {
         QStringLiteral("SYSTEM") };
     QCommandLineOption To { QStringLiteral("route-to"), QStringLiteral("See --route-from."),
         QStringLiteral("SYSTEM") };
+    QCommandLineOption Search { QStringLiteral("search"),
+        QStringLiteral("Once loading is complete, search systems for TEXT and show the first hit in the "
+                       "system inspector (for scripted runs)."),
+        QStringLiteral("TEXT") };
     QCommandLineOption Screenshot { QStringLiteral("screenshot"),
         QStringLiteral("Once loading is complete (and the route planned), save a picture of the main window "
                        "to FILE and close (for scripted runs)."),
@@ -194,7 +259,7 @@ struct TOptions {
             QStringLiteral("QOR MAP: the universe map, route planner, searches and character tracking."));
         Parser.addHelpOption();
         Parser.addVersionOption();
-        for (const QCommandLineOption* option : { &Home, &Quit, &From, &To, &Screenshot })
+        for (const QCommandLineOption* option : { &Home, &Quit, &From, &To, &Search, &Screenshot })
             Parser.addOption(*option);
     }
 };
@@ -237,7 +302,8 @@ int main(int argc, char* argv[])
     const QCommandLineParser& parser = options.Parser;
     const QCommandLineOption& homeOption = options.Home;
     const QCommandLineOption& quitOption = options.Quit;
-    TScript script { parser.value(options.From), parser.value(options.To), parser.value(options.Screenshot) };
+    TScript script { parser.value(options.From), parser.value(options.To), parser.value(options.Screenshot),
+        parser.value(options.Search) };
     if (script.From.isEmpty() != script.To.isEmpty()) {
         std::fprintf(stderr, "qormap: --route-from and --route-to go together\n");
         return 2;
@@ -271,7 +337,7 @@ int main(int argc, char* argv[])
         mainForm.SplashForm->close();
     if (parser.isSet(quitOption))
         QTimer::singleShot(0, &mainForm, &QWidget::close);
-    else if (!script.From.isEmpty() || !script.Screenshot.isEmpty())
+    else if (!script.From.isEmpty() || !script.Screenshot.isEmpty() || !script.Search.isEmpty())
         StartScript(mainForm, script);
 
     // 4. The message loop runs until the main window closes.
