@@ -55,6 +55,7 @@ void TSession::AttachGalaxy(TGalaxy* galaxy)
 void TSession::BindGalaxy(TGalaxy* galaxy)
 {
     m_galaxy = galaxy;
+    m_selected = nullptr;
     if (!galaxy)
         return;
     if (!galaxy->Surface)
@@ -90,8 +91,22 @@ void TSession::RunDeferred()
 
 void TSession::SelectSystem(TSystem* system)
 {
+    if (!system)
+        return;
+    m_selected = system;
+    emit SystemSelected(system);
+}
+
+void TSession::SelectStation(TStation* station)
+{
+    if (station)
+        emit StationSelected(station);
+}
+
+void TSession::AnalyseClosestRegions(TSystem* system)
+{
     if (system)
-        emit SystemSelected(system);
+        emit ClosestRegionsRequested(system);
 }
 
 void TSession::ShowSystem(TSystem* system)

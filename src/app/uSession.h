@@ -13,6 +13,7 @@
 
 class TMapSurface;
 class TRegion;
+class TStation;
 
 class TSession : public QObject {
     Q_OBJECT
@@ -38,6 +39,8 @@ public:
     const std::vector<TExclusion>& Exclusions() const { return m_exclusions; }
     // While true the plan cannot change: plan commands wait until it ends.
     bool Optimising() const { return m_optimising; }
+    // The system last selected (the one the system inspector shows); null after a galaxy change.
+    TSystem* SelectedSystem() const { return m_selected; }
     // Set once the loaders have finished and routing is released.
     bool LoadFinished() const { return m_loadFinished; }
 
@@ -48,6 +51,10 @@ public slots:
     // ---- selection and view
     // Makes system current: the inspector and the 3D view follow through SystemSelected.
     void SelectSystem(TSystem* system);
+    // The station inspector shows station through StationSelected.
+    void SelectStation(TStation* station);
+    // The closest inter-region window analyses from system (ClosestRegionsRequested).
+    void AnalyseClosestRegions(TSystem* system);
     // Centres the map on system (the map's ShowSystem).
     void ShowSystem(TSystem* system);
     // Moves the map so that system is in the middle, keeping the zoom.
@@ -104,6 +111,8 @@ signals:
     // Before the old galaxy goes and after a new one arrives (nullptr: none).
     void GalaxyChanged(TGalaxy* galaxy);
     void SystemSelected(TSystem* system);
+    void StationSelected(TStation* station);
+    void ClosestRegionsRequested(TSystem* system);
     void RegionShown(TRegion* region);
     void PlanChanged();
     // The computed route (RouteRows, the galaxy's RouteList) changed.
@@ -125,6 +134,7 @@ private:
     std::unique_ptr<TGalaxy> m_owned;
     TGalaxy* m_galaxy = nullptr;
     TMapSurface* m_surface = nullptr;
+    TSystem* m_selected = nullptr;
     TPlan m_plan;
     std::vector<TSystem*> m_rows;
     std::vector<TExclusion> m_exclusions;

@@ -23,6 +23,7 @@ class TGalaxy;
 class TMapForm;
 class TRouteForm;
 class TFlowToolBar;
+class TRCProcessor;
 class TSession;
 class TWindowList;
 struct TWindowEntry;
@@ -141,6 +142,11 @@ public:
     QPointer<QWidget> SplashForm; // closed at the end of the load sequence
     QPointer<TMapForm> MapForm;
     QPointer<TRouteForm> RouteForm;
+    // The reader of data/regionCentral.xml, which the load sequence runs once.
+    std::unique_ptr<TRCProcessor> RegionCentral;
+    // Messages of the load sequence that do not end it (the message dialog; on the offscreen
+    // platform, where nobody could answer it, the error stream).
+    std::function<void(const QString&)> ShowStartupMessage;
 
 public slots:
     void OptionExecute(TOption option);
