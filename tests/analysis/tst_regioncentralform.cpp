@@ -235,7 +235,7 @@ private slots:
     }
 
     // Cancelling says the results are ignored; a cancelled run writes nothing. Freeing the galaxy
-    // during a run waits for it.
+    // during a run waits for it and drops its result.
     void cancel()
     {
         Window w;
@@ -248,11 +248,16 @@ private slots:
         QCOMPARE(QFile::exists(RegionCentralOutputPath(w.folder.path())), !w.generated->Cancelled);
         QCOMPARE(w.form->btnStart->text(), RecalculateCaption);
 
+        // Whatever a run finishes after its galaxy has gone is dropped.
+        QFile::remove(RegionCentralOutputPath(w.folder.path()));
         w.generated.reset();
-        w.answers = { ModalResult::Yes };
+        w.answers = { ModalResult::Yes, ModalResult::Yes };
         w.form->btnStart->click();
         w.session.AttachGalaxy(nullptr);
-        QVERIFY(w.form->regionList->topLevelItemCount() == 0);
+        QCOMPARE(w.form->regionList->topLevelItemCount(), 0);
+        QTRY_VERIFY(w.generated.has_value());
+        QVERIFY(!QFile::exists(RegionCentralOutputPath(w.folder.path())));
+        QCOMPARE(w.questions.last(), ConfirmGenerateText);
     }
 };
 

@@ -211,12 +211,20 @@ TRegionCentralForm::TRegionCentralForm(TSession& session, const QString& appFold
     });
     // The rows point into the model: they go with it, and a running generation stops first.
     connect(&m_session, &TSession::GalaxyChanged, this, [this](TGalaxy* galaxy) {
-        if (!galaxy) {
+        if (!galaxy && m_task->Running()) {
             m_task->Cancel();
             m_task->Wait();
         }
+        // Tables of another universe are no use in this one.
+        if (Generating())
+            m_discard = true;
         regionList->clear();
         ClearJumpList();
+    });
+    // The market tests need the stations, which arrive after the window may have been shown.
+    connect(&m_session, &TSession::LoadCompleted, this, [this] {
+        if (isVisible() && !Generating())
+            Guarded([this] { FillRegionList(); }, ShowMessage);
     });
 
     ShowMessage = [this](const QString& text) { ::ShowInfo(text, this); };
@@ -444,6 +452,7 @@ void TRegionCentralForm::GenerateRegionCentral()
     calcLabel->clear();
     lblElapsed->setText(QStringLiteral("00:00:00"));
     ShowGeneratorControls(true);
+    m_discard = false;
     m_elapsed.start();
     m_clock->start();
     m_task->Start(*galaxy);
@@ -476,7 +485,7 @@ void TRegionCentralForm::GenerationFinished(const TCentralResult& result)
         if (OnGenerated)
             OnGenerated(result);
     });
-    if (result.Cancelled)
+    if (result.Cancelled || m_discard)
         return; // the results are ignored: nothing is written
     if (!result.Error.isEmpty()) {
         ShowMessage(QStringLiteral("region central tables not computed: %1").arg(result.Error));

@@ -108,4 +108,5 @@ private:
     QTimer* m_clock;
     QElapsedTimer m_elapsed;
     bool m_filling = false;
+    bool m_discard = false; // the galaxy changed while the generator ran
 };
