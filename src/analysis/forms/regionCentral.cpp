@@ -332,6 +332,11 @@ void TRegionCentralForm::ShowJumpList(TSystem* central)
     chart->addSeries(series);
     auto* x = new QBarCategoryAxis;
     x->append(distances);
+    // Two-digit distances would otherwise be cut to an ellipsis on a crowded axis.
+    x->setTruncateLabels(false);
+    QFont small = x->labelsFont();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    x->setLabelsFont(small);
     auto* y = new QValueAxis;
     y->setRange(0, std::max(1, highest));
     y->setLabelFormat(QStringLiteral("%d"));
