@@ -341,7 +341,9 @@ private slots:
         options.Threads = threads;
         options.Cancelled = [&asked] { return ++asked >= 3; };
         const TCentralResult result = GenerateRegionCentral(tiny.g(), options);
-        QVERIFY(result.Cancelled);
+        // With a second thread all work may be done before the third question: then nothing was
+        // cancelled and the result is whole.
+        QVERIFY(result.Cancelled || (threads > 1 && result.Data.Regions.size() == 3));
         QVERIFY(result.Error.isEmpty());
         // Another thread may finish regions meanwhile; what is returned is whole and in order.
         for (std::size_t r = 0; r < result.Data.Regions.size(); ++r) {

@@ -806,11 +806,13 @@ void TestCli::centralGenerate()
 {
     QTemporaryDir out;
     const QString file = out.filePath("regionCentral.xml");
+    // One thread: every region is reported as it begins.
     const Run run
-        = RunCliProcess({ "--home", m_home->path(), "central", "--generate", file, "--threads", "2" });
+        = RunCliProcess({ "--home", m_home->path(), "central", "--generate", file, "--threads", "1" });
     QCOMPARE(run.code, 0);
     QVERIFY(run.out.isEmpty());
-    QVERIFY(run.err.contains("region: 1/"));
+    QVERIFY(run.err.contains("region: 1/3"));
+    QVERIFY(run.err.contains("region: 3/3"));
     QVERIFY(run.err.contains("wrote " + file));
     auto withoutComment = [](const QString& path) {
         QByteArray bytes = testsupport::readFile(path);
