@@ -15,7 +15,7 @@ namespace universegen {
 
 QString regionCentralPath(const QString& dir)
 {
-    return QDir(dir).filePath(QStringLiteral("data/regionCentral.xml"));
+    return RegionCentralDataPath(dir);
 }
 
 // The universe is read back the way the application reads it, so the tables are those its own

@@ -133,6 +133,6 @@ std::vector<TPlanEntry> TripPlanEntries(const std::vector<TTripEntry>& trip)
     std::vector<TPlanEntry> entries;
     entries.reserve(trip.size());
     for (const TTripEntry& entry : trip)
-        entries.push_back({ entry.System, entry.Fixed });
+        entries.push_back({ entry.System, entry.Fixed, entry.Fixed ? QString() : entry.Text });
     return entries;
 }

@@ -28,6 +28,16 @@ bool ToInt(QStringView text, qint32& value)
 
 } // namespace
 
+QString RegionCentralDataPath(const QString& appFolder)
+{
+    return QDir(appFolder).filePath(QStringLiteral("data/regionCentral.xml"));
+}
+
+QString RegionCentralOutputPath(const QString& appFolder)
+{
+    return QDir(appFolder).filePath(QStringLiteral("regionCentral.xml"));
+}
+
 void TRCProcessor::Problem(const QString& message)
 {
     if (Problems.size() > MaxProblems)

@@ -11,6 +11,13 @@
 #include <functional>
 #include <vector>
 
+// The start-up's message when the application folder holds no data file.
+inline const QString RegionCentralNotFound = QStringLiteral("error: regionCentral data not found");
+// The data file the start-up reads: data/regionCentral.xml below the application folder.
+QString RegionCentralDataPath(const QString& appFolder);
+// Where the generator writes: regionCentral.xml in the application folder.
+QString RegionCentralOutputPath(const QString& appFolder);
+
 // Where problems of a reading or a writing go; each call is one message.
 using TAnalysisLog = std::function<void(const QString&)>;
 

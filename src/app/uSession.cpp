@@ -55,6 +55,7 @@ void TSession::AttachGalaxy(TGalaxy* galaxy)
 void TSession::BindGalaxy(TGalaxy* galaxy)
 {
     m_galaxy = galaxy;
+    m_selected = nullptr;
     if (!galaxy)
         return;
     if (!galaxy->Surface)
@@ -90,12 +91,21 @@ void TSession::RunDeferred()
 
 void TSession::SelectSystem(TSystem* system)
 {
+    if (!system)
+        return;
+    m_selected = system;
+    emit SystemSelected(system);
+}
+
+void TSession::AnalyseClosestRegions(TSystem* system)
+{
     if (system)
-        emit SystemSelected(system);
+        emit ClosestRegionsRequested(system);
 }
 
 void TSession::DeselectSystem()
 {
+    m_selected = nullptr;
     emit SystemSelected(nullptr);
 }
 

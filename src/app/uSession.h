@@ -42,6 +42,8 @@ public:
     const std::vector<TExclusion>& Exclusions() const { return m_exclusions; }
     // While true the plan cannot change: plan commands wait until it ends.
     bool Optimising() const { return m_optimising; }
+    // The system last selected (the one the system inspector shows); null after a galaxy change.
+    TSystem* SelectedSystem() const { return m_selected; }
     // Set once the loaders have finished and routing is released.
     bool LoadFinished() const { return m_loadFinished; }
 
@@ -63,6 +65,8 @@ public slots:
     void ShowFactionPage(TFaction* faction);
     // A line for the application log.
     void WriteLog(const QString& message) { emit LogLine(message); }
+    // The closest inter-region window analyses from system (ClosestRegionsRequested).
+    void AnalyseClosestRegions(TSystem* system);
     // Centres the map on system (the map's ShowSystem).
     void ShowSystem(TSystem* system);
     // Moves the map so that system is in the middle, keeping the zoom.
@@ -130,6 +134,7 @@ signals:
     // show their item again.
     void GroupsChanged();
     void LogLine(const QString& message);
+    void ClosestRegionsRequested(TSystem* system);
     void RegionShown(TRegion* region);
     void PlanChanged();
     // The computed route (RouteRows, the galaxy's RouteList) changed.
@@ -151,6 +156,7 @@ private:
     std::unique_ptr<TGalaxy> m_owned;
     TGalaxy* m_galaxy = nullptr;
     TMapSurface* m_surface = nullptr;
+    TSystem* m_selected = nullptr;
     TPlan m_plan;
     std::vector<TSystem*> m_rows;
     std::vector<TExclusion> m_exclusions;

@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "base/uIniFile.h"
+#include "analysis/uProcessRegionCentral.h"
 #include "model/uSchema.h"
 #include "model/uUserData.h"
 #include "routing/uDijkstra.h"
@@ -23,6 +24,8 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <exception>
@@ -471,6 +474,133 @@ namespace {
         return ExitOk;
     }
 
+    // The universe with its stations, from the --home given after the command when there is one.
+    TCommandUniverse OpenStationUniverse(const TCliContext& context, const QString& home)
+    {
+        QString error;
+        std::unique_ptr<TUniverse> universe
+            = OpenUniverse(home.isEmpty() ? context.Home : home, &error, /*withStations=*/true);
+        if (!universe)
+            context.Err << error << '\n';
+        return TCommandUniverse(universe.release(), TUniverseRelease { context.LeaveToExit });
+    }
+
+    void PrintRows(const TCliContext& context, bool json, const QJsonArray& rows, const QString& text)
+    {
+        if (json)
+            context.Out << QJsonDocument(rows).toJson(QJsonDocument::Indented);
+        else
+            context.Out << text;
+    }
+
+    int PrintRanking(
+        const TCliContext& context, TGalaxy& galaxy, const TCentralRequest& request, const QString& home)
+    {
+        TRCProcessor reader(&galaxy);
+        reader.OnLog = [&context](const QString& text) { context.Err << "warning: " << text << '\n'; };
+        const qint32 loaded = reader.Load(RegionCentralDataPath(home));
+        if (loaded == TRCProcessor::MissingFile) {
+            context.Err << RegionCentralNotFound << '\n';
+            return ExitError;
+        }
+        if (loaded != 0)
+            return ExitError;
+        const std::vector<TRegionRow> rows = RankRegions(galaxy, request.Markets);
+        PrintRows(context, request.Json, RankingJson(rows), RankingText(rows));
+        return ExitOk;
+    }
+
+    int PrintJumpList(const TCliContext& context, TGalaxy& galaxy, const TCentralRequest& request)
+    {
+        TAnalysisSolver solver;
+        const TJumpList list
+            = JumpList(galaxy, solver, FindSystem(galaxy, request.System), request.WithMarket);
+        PrintRows(context, request.Json, JumpListJson(list), JumpListText(list));
+        return ExitOk;
+    }
+
+    int Generate(const TCliContext& context, TGalaxy& galaxy, const TCentralRequest& request)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        int reported = -1;
+        TCentralOptions options;
+        options.Threads = request.Threads;
+        options.OnProgress = [&](const TCentralProgress& progress) {
+            if (progress.Region == reported || progress.Region >= progress.RegionCount)
+                return;
+            reported = progress.Region;
+            context.Err << QStringLiteral("region: %1/%2, systems %3 of %4, %5 pairs\n")
+                               .arg(progress.Region + 1)
+                               .arg(progress.RegionCount)
+                               .arg(progress.SystemsDone)
+                               .arg(progress.SystemCount)
+                               .arg(progress.Pairs);
+            context.Err.flush();
+        };
+        const TCentralResult result = GenerateRegionCentral(galaxy, options);
+        if (!result.Error.isEmpty()) {
+            context.Err << "error: " << result.Error << '\n';
+            return ExitError;
+        }
+        QString error;
+        if (!WriteRegionCentral(request.File, result.Data, ProgramName, &error)) {
+            context.Err << "error: " << error << '\n';
+            return ExitError;
+        }
+        context.Err << QStringLiteral("wrote %1: %2 regions, %3 pairs in %4 s\n")
+                           .arg(request.File)
+                           .arg(result.Data.Regions.size())
+                           .arg(result.Pairs)
+                           .arg(clock.elapsed() / 1000.0, 0, 'f', 2);
+        return ExitOk;
+    }
+
+    int RunCentral(const TCliContext& context, const QStringList& args)
+    {
+        TCentralRequest request;
+        QString error;
+        if (!ParseCentralArgs(args, request, &error))
+            return UsageError(context, QStringLiteral("central"), error);
+        const TCommandUniverse universe = OpenStationUniverse(context, request.Home);
+        if (!universe)
+            return ExitError;
+        TGalaxy& galaxy = *universe->Galaxy;
+        ResetRouting(galaxy, request.Preference);
+        switch (request.Mode) {
+        case TCentralRequest::TMode::Ranking:
+            return PrintRanking(
+                context, galaxy, request, request.Home.isEmpty() ? context.Home : request.Home);
+        case TCentralRequest::TMode::Jumps:
+            if (!AllNamesKnown(context, galaxy, UnknownNames(galaxy, QStringList { request.System })))
+                return ExitError;
+            return PrintJumpList(context, galaxy, request);
+        case TCentralRequest::TMode::Generate:
+            return Generate(context, galaxy, request);
+        }
+        return ExitError;
+    }
+
+    int RunClosest(const TCliContext& context, const QStringList& args)
+    {
+        TClosestRequest request;
+        QString error;
+        if (!ParseClosestArgs(args, request, &error))
+            return UsageError(context, QStringLiteral("closest"), error);
+        const TCommandUniverse universe = OpenStationUniverse(context, request.Home);
+        if (!universe)
+            return ExitError;
+        TGalaxy& galaxy = *universe->Galaxy;
+        if (!AllNamesKnown(context, galaxy, UnknownNames(galaxy, QStringList { request.System })))
+            return ExitError;
+        ResetRouting(galaxy, request.Preference);
+        TAnalysisSolver solver;
+        const std::vector<TClosestRow> rows
+            = Analyse(galaxy, solver, FindSystem(galaxy, request.System), request.Market);
+        PrintRows(context, request.Json, ClosestJson(rows), ClosestText(rows));
+        return ExitOk;
+    }
+
 } // namespace
 
 const std::vector<TCommand>& Commands()
@@ -568,6 +698,39 @@ const std::vector<TCommand>& Commands()
                 "Plain output is one line per system, its fields separated by tabs, in the map's order.\n"
                 "Exit status: 0, also when nothing is found; 1 on errors such as an unknown group.\n"),
             RunFind },
+        { QStringLiteral("central"),
+            QStringLiteral(
+                "[--markets] [--json] | --jumps SYSTEM [--with-market] [--prefer shortest|high|low] "
+                "[--json] | --generate FILE [--prefer shortest|high|low] [--threads N]"),
+            QStringLiteral(
+                "Prints each region's central system from data/regionCentral.xml, the jump list of "
+                "a central system, or writes the data file."),
+            QStringLiteral(
+                "Without --jumps or --generate: one row per region (region, central system, average\n"
+                "jumps to the region's other systems, systems counted), from DIR/data/regionCentral.xml.\n"
+                "  --markets        count and consider only systems with a market\n"
+                "  --jumps SYSTEM   every reachable system of SYSTEM's region with its jumps from SYSTEM\n"
+                "  --with-market    with --jumps: only systems with a market\n"
+                "  --generate FILE  compute every system's tables and write them to FILE, with progress\n"
+                "                   on standard error\n"
+                "  --threads N      generator threads; 0 (default) uses every core\n"
+                "  --prefer WHAT    shortest (default), high or low security, for the distances\n"
+                "  --home DIR       the folder with map.db (also accepted before the command)\n"
+                "  --json           print the rows as a JSON array\n"
+                "Exit status: 0 on success, 1 on errors such as a missing data file or an unknown system.\n"),
+            RunCentral },
+        { QStringLiteral("closest"),
+            QStringLiteral("SYSTEM [--no-market] [--prefer shortest|high|low] [--json]"),
+            QStringLiteral("Prints the nearest station of every other region from SYSTEM."),
+            QStringLiteral(
+                "One row per region other than SYSTEM's: the region, the system of its nearest station,\n"
+                "the jumps as the window shows them (systems on the path, both ends counted), the\n"
+                "system's security and the station. Regions that cannot be reached have no row.\n"
+                "  --no-market      any station, not only those with a market\n"
+                "  --prefer WHAT    shortest (default), high or low security\n"
+                "  --home DIR       the folder with map.db (also accepted before the command)\n"
+                "  --json           print the rows as a JSON array\n"),
+            RunClosest },
     };
     return commands;
 }
@@ -630,7 +793,7 @@ QString UpdateResultText(const TUpdateResult& result)
     return OutcomeName(result.Outcome);
 }
 
-std::unique_ptr<TUniverse> OpenUniverse(const QString& home, QString* error)
+std::unique_ptr<TUniverse> OpenUniverse(const QString& home, QString* error, bool withStations)
 {
     auto fail = [error](const QString& message) {
         if (error)
@@ -656,11 +819,16 @@ std::unique_ptr<TUniverse> OpenUniverse(const QString& home, QString* error)
     galaxy.MapConnection = universe->Map->Db();
     galaxy.CustomConnection = universe->Custom->Db();
     try {
-        galaxy.Load(TGalaxy::TLoadParts::MapOnly); // routing needs no reference data
+        // Routing needs no reference data; the market tests need the stations' operations.
+        galaxy.Load(withStations ? TGalaxy::TLoadParts::Everything : TGalaxy::TLoadParts::MapOnly);
         LoadJumps(galaxy, galaxy.MapConnection, {});
         BuildRouteGraph(galaxy, {});
         galaxy.Graph->SetSuspended(false);
         galaxy.LoadBlockThresholds();
+        if (withStations)
+            TLoadHandlers(galaxy, TLoaderHost {})
+                .StationsLoaded(
+                    LoadStationsAndAgents(galaxy, galaxy.MapConnection, galaxy.CustomConnection, {}));
     } catch (const std::exception& e) {
         return fail(
             QStringLiteral("fatal: unable to load the universe: %1").arg(QString::fromUtf8(e.what())));
@@ -1071,6 +1239,45 @@ namespace {
 
 } // namespace
 
+// ---------------------------------------------------------------- central and closest
+
+namespace {
+
+    // The last value of an option given once or more; empty when not given.
+    QString LastValue(const TArgs& parsed, const QString& option)
+    {
+        const QStringList values = parsed.Values.value(option);
+        return values.isEmpty() ? QString() : values.last();
+    }
+
+    QString PaddedRow(const QStringList& cells, const std::vector<qsizetype>& widths)
+    {
+        QString line;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (i > 0)
+                line += QStringLiteral("  ");
+            const qsizetype width = widths[std::size_t(i)];
+            line += i + 1 < cells.size() ? cells[i].leftJustified(width) : cells[i];
+        }
+        return line.trimmed() + QLatin1Char('\n');
+    }
+
+    QString Table(const std::vector<QStringList>& rows)
+    {
+        std::vector<qsizetype> widths;
+        for (const QStringList& row : rows) {
+            widths.resize(std::max(widths.size(), std::size_t(row.size())), 0);
+            for (qsizetype i = 0; i < row.size(); ++i)
+                widths[std::size_t(i)] = std::max(widths[std::size_t(i)], row[i].size());
+        }
+        QString text;
+        for (const QStringList& row : rows)
+            text += PaddedRow(row, widths);
+        return text;
+    }
+
+} // namespace
+
 QString FindText(const std::vector<TSystem*>& systems)
 {
     QString text;
@@ -1202,6 +1409,141 @@ QJsonArray LocatedJson(const std::vector<TLocatedCharacter>& located)
     for (const TLocatedCharacter& c : located)
         array.append(LocatedJson(c));
     return array;
+}
+
+bool ParseCentralArgs(const QStringList& args, TCentralRequest& request, QString* error)
+{
+    TArgs parsed;
+    if (!SplitArgs(args,
+            { QStringLiteral("home"), QStringLiteral("jumps"), QStringLiteral("generate"),
+                QStringLiteral("prefer"), QStringLiteral("threads") },
+            { QStringLiteral("markets"), QStringLiteral("with-market"), QStringLiteral("json") }, parsed,
+            error))
+        return false;
+    if (!parsed.Positional.isEmpty())
+        return Fail(error, QStringLiteral("unexpected argument \"%1\"").arg(parsed.Positional.first()));
+    request = TCentralRequest();
+    request.Home = LastValue(parsed, QStringLiteral("home"));
+    request.System = LastValue(parsed, QStringLiteral("jumps"));
+    request.File = LastValue(parsed, QStringLiteral("generate"));
+    request.Markets = parsed.Flags.contains(QStringLiteral("markets"));
+    request.WithMarket = parsed.Flags.contains(QStringLiteral("with-market"));
+    request.Json = parsed.Flags.contains(QStringLiteral("json"));
+    const bool jumps = parsed.Values.contains(QStringLiteral("jumps"));
+    const bool generate = parsed.Values.contains(QStringLiteral("generate"));
+    if (jumps && generate)
+        return Fail(error, QStringLiteral("--jumps and --generate do not go together"));
+    if (jumps && request.System.isEmpty())
+        return Fail(error, QStringLiteral("--jumps needs a system"));
+    if (generate && request.File.isEmpty())
+        return Fail(error, QStringLiteral("--generate needs a file"));
+    request.Mode = jumps ? TCentralRequest::TMode::Jumps
+        : generate       ? TCentralRequest::TMode::Generate
+                         : TCentralRequest::TMode::Ranking;
+    if (request.WithMarket && !jumps)
+        return Fail(error, QStringLiteral("--with-market goes with --jumps"));
+    if (request.Markets && request.Mode != TCentralRequest::TMode::Ranking)
+        return Fail(error, QStringLiteral("--markets goes with the ranking only"));
+    if (request.Json && generate)
+        return Fail(error, QStringLiteral("--json does not go with --generate"));
+    if (parsed.Values.contains(QStringLiteral("prefer")) && request.Mode == TCentralRequest::TMode::Ranking)
+        return Fail(error,
+            QStringLiteral("the ranking reads the data file: --prefer goes with --jumps or --generate"));
+    if (parsed.Values.contains(QStringLiteral("threads"))) {
+        if (!generate)
+            return Fail(error, QStringLiteral("--threads goes with --generate"));
+        bool ok = false;
+        request.Threads = LastValue(parsed, QStringLiteral("threads")).toInt(&ok);
+        if (!ok || request.Threads < 0 || request.Threads > 1024)
+            return Fail(error, QStringLiteral("--threads takes a number 0 .. 1024"));
+    }
+    return TakePreference(parsed, request.Preference, error);
+}
+
+bool ParseClosestArgs(const QStringList& args, TClosestRequest& request, QString* error)
+{
+    TArgs parsed;
+    if (!SplitArgs(args, { QStringLiteral("home"), QStringLiteral("prefer") },
+            { QStringLiteral("no-market"), QStringLiteral("json") }, parsed, error))
+        return false;
+    if (parsed.Positional.size() != 1)
+        return Fail(error,
+            parsed.Positional.isEmpty()
+                ? QStringLiteral("closest needs a system")
+                : QStringLiteral("unexpected argument \"%1\"").arg(parsed.Positional[1]));
+    request = TClosestRequest();
+    request.Home = LastValue(parsed, QStringLiteral("home"));
+    request.System = parsed.Positional.first();
+    request.Market = !parsed.Flags.contains(QStringLiteral("no-market"));
+    request.Json = parsed.Flags.contains(QStringLiteral("json"));
+    return TakePreference(parsed, request.Preference, error);
+}
+
+QJsonArray RankingJson(const std::vector<TRegionRow>& rows)
+{
+    QJsonArray array;
+    for (const TRegionRow& row : rows) {
+        QJsonObject entry;
+        entry[QStringLiteral("region")] = row.Region->Name;
+        entry[QStringLiteral("central")] = row.Central->Name;
+        entry[QStringLiteral("average")] = AverageText(row.Average).toDouble();
+        entry[QStringLiteral("count")] = row.Count;
+        array.append(entry);
+    }
+    return array;
+}
+
+QString RankingText(const std::vector<TRegionRow>& rows)
+{
+    std::vector<QStringList> table;
+    for (const TRegionRow& row : rows)
+        table.push_back(
+            { row.Region->Name, row.Central->Name, AverageText(row.Average), QString::number(row.Count) });
+    return Table(table);
+}
+
+QJsonArray JumpListJson(const TJumpList& list)
+{
+    QJsonArray array;
+    for (const TJumpRow& row : list.Rows) {
+        QJsonObject entry;
+        entry[QStringLiteral("system")] = row.System->Name;
+        entry[QStringLiteral("jumps")] = row.Jumps;
+        array.append(entry);
+    }
+    return array;
+}
+
+QString JumpListText(const TJumpList& list)
+{
+    std::vector<QStringList> table;
+    for (const TJumpRow& row : list.Rows)
+        table.push_back({ row.System->Name, QString::number(row.Jumps) });
+    return Table(table);
+}
+
+QJsonArray ClosestJson(const std::vector<TClosestRow>& rows)
+{
+    QJsonArray array;
+    for (const TClosestRow& row : rows) {
+        QJsonObject entry;
+        entry[QStringLiteral("region")] = row.Region ? row.Region->Name : QStringLiteral("unknown");
+        entry[QStringLiteral("system")] = row.System->Name;
+        entry[QStringLiteral("jumps")] = row.Jumps;
+        entry[QStringLiteral("security")] = SecurityText(row.System->Security).toDouble();
+        entry[QStringLiteral("station")] = row.Station->Name;
+        array.append(entry);
+    }
+    return array;
+}
+
+QString ClosestText(const std::vector<TClosestRow>& rows)
+{
+    std::vector<QStringList> table;
+    for (const TClosestRow& row : rows)
+        table.push_back({ row.Region ? row.Region->Name : QStringLiteral("unknown"), row.System->Name,
+            QString::number(row.Jumps), SecurityText(row.System->Security), row.Station->Name });
+    return Table(table);
 }
 
 } // namespace cli

@@ -3,6 +3,8 @@
 // a home folder, and the pieces they are made of (argument parsing, name lookup with suggestions,
 // the route and optimise commands' results and their text and JSON forms).
 
+#include "analysis/uClosestRegions.h"
+#include "analysis/uRegionCentral.h"
 #include "base/uDatabase.h"
 #include "model/uGalaxy.h"
 #include "online/uOnline.h"
@@ -56,8 +58,9 @@ struct TUniverse {
 };
 
 // Loads systems, the user's data, the jumps and the route graph, and the stored block thresholds.
-// Stations and agents are not read. Null with error set on failure ("fatal: ..." texts).
-std::unique_ptr<TUniverse> OpenUniverse(const QString& home, QString* error);
+// With withStations also the reference data, stations and agents (the market tests need them);
+// otherwise they are not read. Null with error set on failure ("fatal: ..." texts).
+std::unique_ptr<TUniverse> OpenUniverse(const QString& home, QString* error, bool withStations = false);
 
 // ---- names
 // Levenshtein distance, ignoring case.
@@ -200,5 +203,38 @@ bool FindCriteria(const TGalaxy& galaxy, const TFindRequest& request, systemsear
 QString FindText(const std::vector<TSystem*>& systems);
 // [{"system", "security", "constellation", "region", "note"}, ...] in the same order.
 QJsonArray FindJson(const std::vector<TSystem*>& systems);
+// ---- the region commands
+struct TCentralRequest {
+    enum class TMode { Ranking, Jumps, Generate };
+    TMode Mode = TMode::Ranking;
+    QString Home; // --home given after the command; empty: the one before it
+    QString System; // --jumps
+    QString File; // --generate
+    bool Markets = false; // ranking: only systems with a market
+    bool WithMarket = false; // jump list: only systems with a market
+    quint8 Preference = 2; // TGalaxy::SecurityPreference
+    int Threads = 0; // generator threads, 0: one per core
+    bool Json = false;
+};
+// False with error set on bad usage.
+bool ParseCentralArgs(const QStringList& args, TCentralRequest& request, QString* error);
+
+struct TClosestRequest {
+    QString Home;
+    QString System;
+    bool Market = true; // only stations with a market
+    quint8 Preference = 2;
+    bool Json = false;
+};
+bool ParseClosestArgs(const QStringList& args, TClosestRequest& request, QString* error);
+
+// Rows as the windows show them: {"region", "central", "average", "count"}, {"system", "jumps"} and
+// {"region", "system", "jumps", "security", "station"}; the texts one padded line per row.
+QJsonArray RankingJson(const std::vector<TRegionRow>& rows);
+QString RankingText(const std::vector<TRegionRow>& rows);
+QJsonArray JumpListJson(const TJumpList& list);
+QString JumpListText(const TJumpList& list);
+QJsonArray ClosestJson(const std::vector<TClosestRow>& rows);
+QString ClosestText(const std::vector<TClosestRow>& rows);
 
 } // namespace cli

@@ -10,12 +10,21 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 // One line of the plan: a system and its check mark, which fixes its place for the optimiser.
 struct TPlanEntry {
+    TPlanEntry() = default;
+    TPlanEntry(TSystem* system, bool fixed, QString text = {})
+        : System(system)
+        , Fixed(fixed)
+        , Text(std::move(text))
+    {
+    }
     TSystem* System = nullptr;
     bool Fixed = false;
+    QString Text; // shown instead of the system's name when set (a station's name)
     bool operator==(const TPlanEntry&) const = default;
 };
 

@@ -210,6 +210,9 @@ private slots:
         QCOMPARE(plan.Count(), 5);
         QVERIFY(plan.At(0).Fixed && !plan.At(1).Fixed && plan.At(4).Fixed);
         QCOMPARE(plan.At(2).System, rows[2].System);
+        // The planner shows the stations' names; the start shows its own.
+        QCOMPARE(plan.At(1).Text, QString("X2 market"));
+        QVERIFY(plan.At(0).Text.isEmpty() && plan.At(4).Text.isEmpty());
 
         QVERIFY(PlanTrip(g.s, {}).empty());
         QVERIFY(PlanTrip(nullptr, stations).empty());

@@ -1,3 +1,4 @@
+#include "analysis/uProcessRegionCentral.h"
 #include "app/forms/flowtoolbar.h"
 #include "app/forms/main.h"
 #include "app/forms/windowlist.h"
@@ -255,6 +256,8 @@ private slots:
     void closedWindowsComeBack();
     void helpAndVersion();
     void findSystemField();
+    void regionCentralAtStart_data();
+    void regionCentralAtStart();
 
 private:
     QStringList m_reported;
@@ -951,6 +954,48 @@ void TestMainForm::findSystemField()
     QTRY_VERIFY(edit->hasFocus());
     QCOMPARE(edit->selectedText(), QStringLiteral("Brizk"));
     QCOMPARE(form.acFindSystem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+}
+
+// The load reads data/regionCentral.xml into the systems; without it the start goes on after the
+// message, and a broken file keeps what could be read and logs the rest.
+void TestMainForm::regionCentralAtStart_data()
+{
+    QTest::addColumn<QByteArray>("file"); // "missing": no file
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("tables");
+    QTest::newRow("generated") << QByteArray("generated") << QString() << true;
+    QTest::newRow("missing") << QByteArray("missing") << QString("error: regionCentral data not found")
+                             << false;
+    QTest::newRow("truncated") << QByteArray("<regionCentral><region><regionID>1") << QString() << false;
+}
+
+void TestMainForm::regionCentralAtStart()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    QFETCH(bool, tables);
+    testsupport::TempHome home;
+    const QString data = RegionCentralDataPath(home.path());
+    QVERIFY(QFile::exists(data));
+    if (file == "missing")
+        QVERIFY(QFile::remove(data));
+    else if (file != "generated")
+        testsupport::writeFile(data, file);
+    TMainForm form(home.path());
+    QStringList shown;
+    form.ShowStartupMessage = [&shown](const QString& text) { shown << text; };
+    form.Loading = true;
+    form.show();
+    QVERIFY(form.LoadSequence());
+    QCOMPARE(shown, message.isEmpty() ? QStringList() : QStringList { message });
+    QCOMPARE(form.RegionCentral->Loaded, file != "missing");
+    int withTables = 0;
+    for (const auto& e : form.Galaxy()->Systems)
+        withTables += e.Object->Jumps1.empty() ? 0 : 1;
+    QCOMPARE(withTables, tables ? form.Galaxy()->Systems.Count() : 0);
+    const QString log = QString::fromUtf8(testsupport::readFile(home.file("VUDoza.log")));
+    QCOMPARE(log.contains("error: regionCentral data not found"), file == "missing");
+    QCOMPARE(log.contains("XML error"), file != "missing" && file != "generated");
     form.close();
 }
 

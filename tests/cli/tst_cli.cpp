@@ -1,5 +1,6 @@
 // qormap-cli run as a process on copies of the tiny universe, checked against the same core
 // computation in process; and the command pieces (names, suggestions, arguments) directly.
+#include "analysis/uProcessRegionCentral.h"
 #include "base/uDatabase.h"
 #include "cli/clicommands.h"
 #include "routing/uRoute.h"
@@ -14,6 +15,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -151,6 +153,10 @@ private slots:
     void findArguments_data();
     void findArguments();
     void findRuns();
+    void centralRanking();
+    void centralJumpsAndClosest();
+    void centralGenerate();
+    void regionUsageErrors();
 
 private:
     // Jumps of the route through names in that order as the route command builds it; -1 without one.
@@ -955,6 +961,107 @@ void TestCli::findRuns()
         unknown.err.contains("unknown group \"Z\"; groups: \"A\", \"B\", \"C\""), qPrintable(unknown.err));
     QCOMPARE(find({ "--system" }).code, 1);
     QCOMPARE(Snapshot(home.path()), before); // nothing written
+}
+
+// The ranking from the data file, as the region central window ranks it; without the file an error.
+void TestCli::centralRanking()
+{
+    QString error;
+    const std::unique_ptr<cli::TUniverse> universe = cli::OpenUniverse(m_home->path(), &error, true);
+    QVERIFY2(universe, qPrintable(error));
+    TRCProcessor reader(universe->Galaxy.get());
+    QCOMPARE(reader.Load(RegionCentralDataPath(m_home->path())), 0);
+    for (const bool markets : { false, true }) {
+        const std::vector<TRegionRow> rows = RankRegions(*universe->Galaxy, markets);
+        QVERIFY(!rows.empty());
+        QStringList args { "central", "--home", m_home->path(), "--json" };
+        if (markets)
+            args << "--markets";
+        const Run run = RunCliProcess(args);
+        QCOMPARE(run.code, 0);
+        QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8()).array(), cli::RankingJson(rows));
+        QCOMPARE(RunCliProcess(args.mid(0, 3) + args.mid(4)).out, cli::RankingText(rows));
+    }
+    const QJsonObject first = cli::RankingJson(RankRegions(*universe->Galaxy, false)).first().toObject();
+    QCOMPARE(first.keys(), (QStringList { "average", "central", "count", "region" }));
+
+    testsupport::TempHome bare;
+    QVERIFY(QFile::remove(RegionCentralDataPath(bare.path())));
+    const Run missing = RunCliProcess({ "--home", bare.path(), "central" });
+    QCOMPARE(missing.code, 1);
+    QCOMPARE(missing.err, QString("error: regionCentral data not found\n"));
+    QVERIFY(missing.out.isEmpty());
+}
+
+// The jump list and the nearest stations, as the windows compute them under the preference.
+void TestCli::centralJumpsAndClosest()
+{
+    QString error;
+    const std::unique_ptr<cli::TUniverse> universe = cli::OpenUniverse(m_home->path(), &error, true);
+    QVERIFY2(universe, qPrintable(error));
+    TGalaxy& galaxy = *universe->Galaxy;
+    TSystem* first = galaxy.SystemByName(m_first);
+    galaxy.SecurityPreference = PreferHigh;
+    TAnalysisSolver solver;
+    const TJumpList list = JumpList(galaxy, solver, first, false);
+    QVERIFY(!list.Rows.empty());
+    const Run jumps = RunCliProcess(
+        { "--home", m_home->path(), "central", "--jumps", m_first, "--prefer", "high", "--json" });
+    QCOMPARE(jumps.code, 0);
+    QCOMPARE(QJsonDocument::fromJson(jumps.out.toUtf8()).array(), cli::JumpListJson(list));
+
+    for (const bool market : { true, false }) {
+        const std::vector<TClosestRow> rows = Analyse(galaxy, solver, first, market);
+        QVERIFY(!rows.empty());
+        QStringList args { "--home", m_home->path(), "closest", m_first, "--prefer", "high", "--json" };
+        if (!market)
+            args << "--no-market";
+        const Run run = RunCliProcess(args);
+        QCOMPARE(run.code, 0);
+        const QJsonArray json = QJsonDocument::fromJson(run.out.toUtf8()).array();
+        QCOMPARE(json, cli::ClosestJson(rows));
+        QCOMPARE(json.first().toObject().keys(),
+            (QStringList { "jumps", "region", "security", "station", "system" }));
+    }
+    const Run unknown = RunCliProcess({ "--home", m_home->path(), "closest", m_first + "x" });
+    QCOMPARE(unknown.code, 1);
+    QVERIFY(unknown.err.contains("closest: " + m_first));
+}
+
+// The generated file holds the tables the universe generator wrote; progress goes to standard error.
+void TestCli::centralGenerate()
+{
+    QTemporaryDir out;
+    const QString file = out.filePath("regionCentral.xml");
+    // One thread: every region is reported as it begins.
+    const Run run
+        = RunCliProcess({ "--home", m_home->path(), "central", "--generate", file, "--threads", "1" });
+    QCOMPARE(run.code, 0);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(run.err.contains("region: 1/3"));
+    QVERIFY(run.err.contains("region: 3/3"));
+    QVERIFY(run.err.contains("wrote " + file));
+    auto withoutComment = [](const QString& path) {
+        QByteArray bytes = testsupport::readFile(path);
+        return bytes.left(bytes.indexOf("<!--"));
+    };
+    QCOMPARE(withoutComment(file), withoutComment(RegionCentralDataPath(m_home->path())));
+}
+
+void TestCli::regionUsageErrors()
+{
+    const QString home = m_home->path();
+    for (const QStringList& args : { QStringList { "central", "--jumps", m_first, "--generate", "x" },
+             QStringList { "central", "--with-market" }, QStringList { "central", "--prefer", "high" },
+             QStringList { "central", "--generate", "x", "--threads", "-1" },
+             QStringList { "central", m_first }, QStringList { "closest" },
+             QStringList { "closest", m_first, m_far },
+             QStringList { "closest", m_first, "--prefer", "safe" } }) {
+        const Run run = RunCliProcess(QStringList { "--home", home } + args);
+        QCOMPARE(run.code, 1);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY2(run.err.startsWith("error: "), qPrintable(run.err));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)

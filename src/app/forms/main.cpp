@@ -1,5 +1,6 @@
 #include "app/forms/main.h"
 
+#include "analysis/uProcessRegionCentral.h"
 #include "app/forms/common/guard.h"
 #include "app/forms/flowtoolbar.h"
 #include "app/forms/mydialog.h"
@@ -117,6 +118,12 @@ TMainForm::TMainForm(const QString& appFolder, QWidget* parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowIcon(AppIcon());
+    ShowStartupMessage = [this](const QString& text) {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            PrintError(text);
+        else
+            ShowInfo(text, this);
+    };
     MainForm = this;
     MdiArea = new QMdiArea(this);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
@@ -194,6 +201,7 @@ TMainForm::~TMainForm()
 {
     SetBusyCursor(false);
     Session->SetGalaxy(nullptr); // before the connections it uses
+    RegionCentral.reset();
     custom.reset();
     map.reset();
     if (MainForm == this)
@@ -218,7 +226,8 @@ void TMainForm::FormCreate()
     map = std::move(dbs.Map);
     custom = std::move(dbs.Custom);
     m_customCreated = dbs.CustomCreated;
-    // RegionCentral, the reader of data/regionCentral.xml, arrives with the region tools.
+    RegionCentral = std::make_unique<TRCProcessor>();
+    RegionCentral->OnLog = [this](const QString& text) { WriteLog(text); };
 }
 
 QAction* TMainForm::NewAction(
@@ -605,7 +614,12 @@ bool TMainForm::LoadSequence()
     if (!AppLog.Release())
         PrintError(AppLog.LastError());
 
-    // 10. data/regionCentral.xml is read here once the region central tables arrive.
+    // 10. The region central tables; the start goes on without them.
+    RegionCentral->Galaxy = Galaxy();
+    if (RegionCentral->Load(RegionCentralDataPath(AppFolder)) == TRCProcessor::MissingFile) {
+        WriteLog(RegionCentralNotFound);
+        ShowStartupMessage(RegionCentralNotFound);
+    }
     // 11. The show/hide regions window fills its region list here.
     // 12. In the MDI style the tool windows are MDI children; the other tool windows join
     //     as they arrive. Otherwise the main window is a tool strip with floating windows.

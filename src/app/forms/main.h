@@ -33,6 +33,7 @@ class TSearchForm;
 class TSystemProps;
 class TmanageGroupsForm;
 class TFlowToolBar;
+class TRCProcessor;
 class TSession;
 class TWindowList;
 struct TWindowEntry;
@@ -179,6 +180,11 @@ public:
     // The tool bar's find field: completes system names; Enter selects and centres.
     QLineEdit* FindSystemEdit = nullptr;
     QAction* acFindSystem = nullptr; // Ctrl+F focuses the field
+    // The reader of data/regionCentral.xml, which the load sequence runs once.
+    std::unique_ptr<TRCProcessor> RegionCentral;
+    // Messages of the load sequence that do not end it (the message dialog; on the offscreen
+    // platform, where nobody could answer it, the error stream).
+    std::function<void(const QString&)> ShowStartupMessage;
 
 public slots:
     void OptionExecute(TOption option);

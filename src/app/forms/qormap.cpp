@@ -1,5 +1,7 @@
 // The entry routine: creates the windows, shows the main window, runs the load sequence and
 // the message loop.
+#include "analysis/forms/cirs.h"
+#include "analysis/forms/regionCentral.h"
 #include "app/forms/main.h"
 #include "app/forms/splash.h"
 #include "app/forms/toolicons.h"
@@ -69,14 +71,26 @@ const std::vector<TFormCreator>& AutoCreateForms()
                 TLayoutPlace::System, true, [props] { props->FormClose(); } });
             return props;
         },
-        // TLoadRouteForm, TExcludeForm, TSearchAgentForm, TQORPathForm, TStationSearchForm and
-        // TCIRSform go here as they arrive; the planner's own load-route and exclude dialogs live
-        // inside it.
+        // TSearchAgentForm goes here when it arrives; the planner's own load-route and exclude
+        // dialogs live inside it.
         [](TMainForm& main) -> QWidget* {
             // a modal dialog: no layout entry, no Window-menu item
             auto* paths = new TQORPathForm(*main.Session, &main);
             main.AddToolWindow({ paths, QStringLiteral("QORPathForm"), TagNotStored });
             return paths;
+        },
+        // TStationSearchForm goes here when it arrives.
+        [](TMainForm& main) -> QWidget* {
+            auto* cirs = new TCIRSform(*main.Session);
+            TWindowList::MakeFloating(cirs, &main);
+            main.AddToolWindow({ cirs, QStringLiteral("CIRSform"), TagStoreAll, main.acCIRS });
+            // The region central window hands over a central system.
+            QObject::connect(
+                main.Session, &TSession::ClosestRegionsRequested, cirs, [&main, cirs](TSystem* system) {
+                    main.WindowList->ShowWindow(cirs, true);
+                    cirs->AnalyseFrom(system);
+                });
+            return cirs;
         },
         [](TMainForm& main) -> QWidget* {
             auto* route = new TRouteForm(*main.Session);
@@ -88,6 +102,13 @@ const std::vector<TFormCreator>& AutoCreateForms()
             auto* groups = new TmanageGroupsForm(*main.Session, &main);
             main.AddToolWindow({ groups, QStringLiteral("manageGroupsForm"), TagNotStored });
             return groups;
+        },
+        [](TMainForm& main) -> QWidget* {
+            auto* central = new TRegionCentralForm(*main.Session, main.AppFolder);
+            TWindowList::MakeFloating(central, &main);
+            main.AddToolWindow(
+                { central, QStringLiteral("RegionCentralForm"), TagStoreAll, main.acRegionCentral });
+            return central;
         },
     };
     return forms;
@@ -106,6 +127,7 @@ void FreeForms(std::vector<QPointer<QWidget>>& forms)
 struct TScript {
     QString From, To, Screenshot;
     QString Search; // a system search typed in, its first hit selected and pictured too
+    QString RegionShot; // a picture of the region central window
     int Status = 0;
 };
 
@@ -184,10 +206,36 @@ bool PlanRoute(TMainForm& main, TScript& script)
     return true;
 }
 
+// The region central window with its first region selected, so that the jump list and chart show.
+void ShotRegionCentral(TMainForm& main, TScript& script)
+{
+    const TWindowList::TWindow* window = main.WindowList->Find(QStringLiteral("RegionCentralForm"));
+    auto* central = window ? qobject_cast<TRegionCentralForm*>(window->Form.data()) : nullptr;
+    if (!central) {
+        Fail(main, script, QStringLiteral("no region central window"));
+        return;
+    }
+    main.WindowList->ShowWindow(central, true);
+    central->resize(900, 560);
+    if (QTreeWidgetItem* first = central->regionList->topLevelItem(0))
+        central->regionList->setCurrentItem(first);
+    QTimer::singleShot(500, &main, [&main, &script, central] {
+        if (!central->grab().save(script.RegionShot)) {
+            Fail(main, script, QStringLiteral("cannot write %1").arg(script.RegionShot));
+            return;
+        }
+        main.close();
+    });
+}
+
 // The windows take their places first, so that the route is zoomed for the final map size;
 // each step lets the previous one lay out and paint.
 void RunScript(TMainForm& main, TScript& script)
 {
+    if (!script.RegionShot.isEmpty()) {
+        QTimer::singleShot(200, &main, [&main, &script] { ShotRegionCentral(main, script); });
+        return;
+    }
     if (!script.Screenshot.isEmpty())
         ArrangeForPicture(main);
     QTimer::singleShot(200, &main, [&main, &script] {
@@ -248,6 +296,10 @@ struct TOptions {
         QStringLiteral("Once loading is complete, search systems for TEXT and show the first hit in the "
                        "system inspector (for scripted runs)."),
         QStringLiteral("TEXT") };
+    QCommandLineOption RegionShot { QStringLiteral("region-screenshot"),
+        QStringLiteral("Once loading is complete, save a picture of the region central window with its first "
+                       "region selected to FILE and close (for scripted runs)."),
+        QStringLiteral("FILE") };
     QCommandLineOption Screenshot { QStringLiteral("screenshot"),
         QStringLiteral("Once loading is complete (and the route planned), save a picture of the main window "
                        "to FILE and close (for scripted runs)."),
@@ -259,7 +311,7 @@ struct TOptions {
             QStringLiteral("QOR MAP: the universe map, route planner, searches and character tracking."));
         Parser.addHelpOption();
         Parser.addVersionOption();
-        for (const QCommandLineOption* option : { &Home, &Quit, &From, &To, &Search, &Screenshot })
+        for (const QCommandLineOption* option : { &Home, &Quit, &From, &To, &Search, &Screenshot, &RegionShot })
             Parser.addOption(*option);
     }
 };
@@ -303,7 +355,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption& homeOption = options.Home;
     const QCommandLineOption& quitOption = options.Quit;
     TScript script { parser.value(options.From), parser.value(options.To), parser.value(options.Screenshot),
-        parser.value(options.Search) };
+        parser.value(options.Search), parser.value(options.RegionShot) };
     if (script.From.isEmpty() != script.To.isEmpty()) {
         std::fprintf(stderr, "qormap: --route-from and --route-to go together\n");
         return 2;
@@ -337,7 +389,8 @@ int main(int argc, char* argv[])
         mainForm.SplashForm->close();
     if (parser.isSet(quitOption))
         QTimer::singleShot(0, &mainForm, &QWidget::close);
-    else if (!script.From.isEmpty() || !script.Screenshot.isEmpty() || !script.Search.isEmpty())
+    else if (!script.From.isEmpty() || !script.Screenshot.isEmpty() || !script.Search.isEmpty()
+        || !script.RegionShot.isEmpty())
         StartScript(mainForm, script);
 
     // 4. The message loop runs until the main window closes.

@@ -289,7 +289,10 @@ void TRouteForm::RefreshPlanList()
     const auto done = qScopeGuard([this] { m_filling = false; });
     planList->clear();
     for (const TPlanEntry& entry : m_session.Plan().Entries()) {
-        auto* item = new QListWidgetItem(entry.System ? entry.System->Name : QString(), planList);
+        const QString text = !entry.Text.isEmpty() ? entry.Text
+            : entry.System                         ? entry.System->Name
+                                                   : QString();
+        auto* item = new QListWidgetItem(text, planList);
         item->setFlags(
             Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled);
         item->setCheckState(entry.Fixed ? Qt::Checked : Qt::Unchecked);
