@@ -7,8 +7,10 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLinearGradient>
+#include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -125,6 +127,14 @@ void TMapFrame::PrepareSystems()
         info.Visible = s.Region && s.Region->Visible && Projection.OnSurface(info.Point);
         m_jumpTotal += qint64(s.Jumps.size());
     }
+    // Laid-out names belong to these systems only.
+    const TMapRenderer::TLinkSource names { 0, infos.size(), infos.empty() ? nullptr : infos.front().System,
+        infos.empty() ? nullptr : infos.back().System };
+    if (!(names == Renderer.NameSource)) {
+        Renderer.NameTexts.clear();
+        Renderer.NameSource = names;
+    }
+    Renderer.NameRequests.clear();
 }
 
 QPoint TMapFrame::Point(const TSystem& system) const
@@ -186,6 +196,12 @@ void TMapFrame::SetFont(int points, bool bold)
     m_font.setBold(bold);
     Painter.setFont(m_font);
     m_metrics = QFontMetrics(m_font);
+}
+
+void TMapFrame::RequestName(
+    const TSystem& system, QPoint at, int points, TColor colour, TMapRenderer::TNamePriority priority)
+{
+    Renderer.NameRequests.push_back({ &system, at, points, colour, priority });
 }
 
 void TMapFrame::TextOut(int x, int y, const QString& text, TColor colour)
@@ -275,11 +291,97 @@ void DrawFrame(const TGalaxy& galaxy, QPainter& painter, QSize size, TMapRendere
         DrawConstellationBoxes(frame);
     DrawRegionOutlines(frame);
     DrawRoute(frame);
+    DrawNames(frame);
+    DrawRouteLegend(frame);
     DrawZoomRect(frame);
     if (galaxy.Display.ShowCharacters)
         DrawCharacters(frame);
     if (galaxy.Unreachable)
         DrawUnreachable(frame);
+}
+
+namespace {
+
+// Placement cells: a box is checked only against the names in the cells it touches.
+constexpr int NameCell = 64;
+
+qint64 CellKey(int cx, int cy)
+{
+    return (qint64(cx) << 32) ^ qint64(quint32(cy));
+}
+
+bool Overlaps(const TMapRenderer& R, const QRect& box)
+{
+    for (int cy = box.top() / NameCell - 1; cy <= box.bottom() / NameCell + 1; ++cy)
+        for (int cx = box.left() / NameCell - 1; cx <= box.right() / NameCell + 1; ++cx) {
+            const auto it = R.NameGrid.find(CellKey(cx, cy));
+            if (it == R.NameGrid.end())
+                continue;
+            for (const int i : it->second)
+                if (R.PlacedNames[std::size_t(i)].Box.intersects(box))
+                    return true;
+        }
+    return false;
+}
+
+void Occupy(TMapRenderer& R, const QRect& box, const TSystem* system, TMapRenderer::TNamePriority priority)
+{
+    const int index = int(R.PlacedNames.size());
+    R.PlacedNames.push_back({ system, box, priority });
+    for (int cy = box.top() / NameCell; cy <= box.bottom() / NameCell; ++cy)
+        for (int cx = box.left() / NameCell; cx <= box.right() / NameCell; ++cx)
+            R.NameGrid[CellKey(cx, cy)].push_back(index);
+}
+
+} // namespace
+
+void DrawNames(TMapFrame& frame)
+{
+    TMapRenderer& R = frame.Renderer;
+    R.PlacedNames.clear();
+    R.SkippedNames.clear();
+    R.NameGrid.clear();
+    std::vector<TMapRenderer::TNameRequest>& requests = R.NameRequests;
+    // By priority, keeping the drawing order within one; a system asked twice keeps its first.
+    std::stable_sort(requests.begin(), requests.end(),
+        [](const auto& a, const auto& b) { return a.Priority < b.Priority; });
+    const bool panning = !frame.Galaxy.ViewState.FullDetail;
+    // The legend's panel is taken first; it is not a name.
+    const QRect legend = RouteLegendBox(frame);
+    Occupy(R, legend, nullptr, TMapRenderer::RouteName);
+    QSet<const TSystem*> named;
+    frame.ClearBrush();
+    for (const TMapRenderer::TNameRequest& q : requests) {
+        // While the view moves only the route and the focus keep their names.
+        if (panning && q.Priority == TMapRenderer::OtherName)
+            continue;
+        if (named.contains(q.System))
+            continue;
+        const quint64 key = (quint64(quintptr(q.System)) << 8) ^ quint64(quint8(q.Points));
+        auto it = R.NameTexts.find(key);
+        if (it == R.NameTexts.end()) {
+            frame.SetFont(q.Points);
+            QStaticText text(q.System->Name);
+            text.setTextFormat(Qt::PlainText);
+            text.setPerformanceHint(QStaticText::AggressiveCaching);
+            text.prepare(QTransform(), frame.Painter.font());
+            it = R.NameTexts.insert(key, text);
+        }
+        const QSizeF size = it->size();
+        const QRect box(q.At, QSize(int(std::ceil(size.width())), int(std::ceil(size.height()))));
+        if (Overlaps(R, box)) {
+            R.SkippedNames.push_back({ q.System, box, q.Priority });
+            continue;
+        }
+        Occupy(R, box, q.System, q.Priority);
+        named.insert(q.System);
+        frame.SetFont(q.Points);
+        frame.SetPen(q.Colour);
+        frame.Painter.drawStaticText(q.At, *it);
+    }
+    requests.clear();
+    // Only names stay in the list the tests and hit tests read.
+    R.PlacedNames.erase(R.PlacedNames.begin());
 }
 
 void ClearSurface(TMapFrame& frame)
@@ -374,9 +476,11 @@ void DrawSystemAt(TMapFrame& frame, const TSystem& system, bool visible, QPoint 
     }
 
     if (showName || (g.Display.SmartNames && frame.DotSize / 2.0 > 1.5)) {
-        frame.ClearBrush();
-        frame.SetFont(isRoute ? std::max(7, 2 * r) : 2 * r);
-        frame.TextOut(sx + r, sy + r, system.Name, textColour);
+        const auto priority = isRoute                                 ? TMapRenderer::RouteName
+            : (&system == g.SelectedSystem || &system == g.HotSystem) ? TMapRenderer::FocusName
+                                                                      : TMapRenderer::OtherName;
+        frame.RequestName(
+            system, QPoint(sx + r, sy + r), isRoute ? std::max(7, 2 * r) : 2 * r, textColour, priority);
     }
 }
 

@@ -8,7 +8,9 @@
 #include <QLine>
 #include <QPainter>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
+#include <QStaticText>
 
 #include <unordered_map>
 #include <vector>
@@ -92,6 +94,29 @@ public:
         bool DrawnFromTo = false; // between two visible ends the way back draws it instead
     };
     std::vector<TLinkInfo> Links;
+
+    // System names wait until the frame's shapes are drawn, then are placed by priority so that
+    // no two overlap: the route first, then the selected and hovered system, then the rest.
+    enum TNamePriority : quint8 { RouteName = 0, FocusName = 1, OtherName = 2 };
+    struct TNameRequest {
+        const TSystem* System = nullptr;
+        QPoint At; // top left
+        int Points = 8;
+        TColor Colour = 0;
+        TNamePriority Priority = OtherName;
+    };
+    std::vector<TNameRequest> NameRequests;
+    // The names the last frame drew, in drawing order, with their boxes.
+    struct TPlacedName {
+        const TSystem* System = nullptr;
+        QRect Box;
+        TNamePriority Priority = OtherName;
+    };
+    std::vector<TPlacedName> PlacedNames;
+    std::vector<TPlacedName> SkippedNames; // asked for but covering a name (or the legend) placed before
+    // Laid-out names by system and size, kept while the same systems are drawn.
+    QHash<quint64, QStaticText> NameTexts;
+    std::unordered_map<qint64, std::vector<int>> NameGrid; // placement cells -> PlacedNames
     struct TLinkSource {
         qint64 Jumps = -1;
         std::size_t Systems = 0;
@@ -99,6 +124,7 @@ public:
         const TSystem* Last = nullptr;
         bool operator==(const TLinkSource&) const = default;
     } LinkSource;
+    TLinkSource NameSource; // the systems NameTexts belongs to
 };
 
 // One frame being drawn: the painter, the projection, and the pen, brush and font state,
@@ -141,6 +167,9 @@ public:
     int TextHeight() const { return m_metrics.height(); }
     // Text in the given colour with its top left corner at (x, y), on a clear background.
     void TextOut(int x, int y, const QString& text, TColor colour);
+    // A system's name, drawn by DrawNames if it finds room.
+    void RequestName(
+        const TSystem& system, QPoint at, int points, TColor colour, TMapRenderer::TNamePriority priority);
 
     // Ellipse and rectangle over the box from (l, t) to (r, b), right and bottom excluded.
     void Ellipse(int l, int t, int r, int b);
@@ -182,6 +211,8 @@ void DrawSystem(TMapFrame& frame, const TSystem& system, TColor colour, bool isR
     TColor innerColour, TColor textColour);
 void DrawJumpLinks(TMapFrame& frame);
 void DrawConstellationBoxes(TMapFrame& frame);
+// The waiting system names, placed without overlap (see TMapRenderer::NameRequests).
+void DrawNames(TMapFrame& frame);
 
 // The main window's SecBox: red at x = 0 to green at x = 100, 32 pixels high.
 void PaintSecurityLegend(QPainter& painter);

@@ -61,22 +61,53 @@ void DrawRoute(TMapFrame& frame)
     const TGalaxy& g = frame.Galaxy;
     const TMapColours& c = frame.Colours;
     const int n = g.RouteList.Count();
-    double lowest = MaxInt, highest = -MaxInt, sum = 0;
     // From the start (last) to the destination (first).
     for (int i = n - 1; i >= 0; --i) {
         const TSystem& s = *g.RouteList[i];
-        lowest = std::min(lowest, s.Security);
-        highest = std::max(highest, s.Security);
-        sum += s.Security;
         if (i > 0) {
             const TSystem& t = *g.RouteList[i - 1];
-            frame.SetPen(g.Display.JumpColourMode == 1 ? c.Route : t.SecurityColour);
+            if (g.Display.JumpColourMode == 1) {
+                frame.SetPen(c.Route);
+            } else {
+                // Security colours are those of the jumps around it: a dark outline and a wider
+                // line keep the route apart from them.
+                frame.SetPen(0x202020, 5);
+                frame.Line(frame.Point(s), frame.Point(t));
+                frame.SetPen(t.SecurityColour, 3);
+            }
             frame.Line(frame.Point(s), frame.Point(t));
+            frame.SetPen(c.Route);
         }
         const TColor inner = i == n - 1 ? PureGreen : i == 0 ? PureRed : c.RouteName;
         DrawSystem(frame, s, c.Route, true, g.Display.RouteNames, inner, c.RouteName);
     }
+}
 
+QRect RouteLegendBox(TMapFrame& frame)
+{
+    frame.SetFont(8);
+    const int th = frame.TextHeight();
+    const int lines = frame.Galaxy.RouteList.Count() > 0 ? 5 : 1;
+    const int h = frame.Projection.Height();
+    // From the first line's top to a little below the scale, wide enough for the values.
+    return QRect(2, h - lines * th - 12, 120, lines * th + 4);
+}
+
+void DrawRouteLegend(TMapFrame& frame)
+{
+    const TGalaxy& g = frame.Galaxy;
+    const TMapColours& c = frame.Colours;
+    const int n = g.RouteList.Count();
+    double lowest = MaxInt, highest = -MaxInt, sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const double security = g.RouteList[i]->Security;
+        lowest = std::min(lowest, security);
+        highest = std::max(highest, security);
+        sum += security;
+    }
+    // A translucent panel keeps the text readable over jumps and names.
+    frame.FlushPixels();
+    frame.Painter.fillRect(RouteLegendBox(frame), QColor(0, 0, 0, 170));
     frame.ClearBrush();
     frame.SetFont(8);
     const int th = frame.TextHeight();

@@ -2,6 +2,7 @@
 // The map's overlays (own stations, region outlines, the route and its legend, the zoom
 // rectangle, characters, the unreachable notice) and the hit tests behind hovering and clicks.
 
+#include <QRect>
 #include <QString>
 
 #include "model/uGalaxy.h"
@@ -10,7 +11,11 @@ class TMapFrame;
 
 void DrawMyStations(TMapFrame& frame);
 void DrawRegionOutlines(TMapFrame& frame);
+// The route's legs and systems; its legend and the scale come after the names.
 void DrawRoute(TMapFrame& frame);
+void DrawRouteLegend(TMapFrame& frame);
+// Where the legend's panel goes: names keep out of it.
+QRect RouteLegendBox(TMapFrame& frame);
 void DrawZoomRect(TMapFrame& frame);
 void DrawCharacters(TMapFrame& frame);
 void DrawUnreachable(TMapFrame& frame);

@@ -109,6 +109,16 @@ TRecordingEngine& record(TRecordingDevice& device, TGalaxy& g, QSize size)
     return record(device, g, size, renderer);
 }
 
+// The legend's panel of a frame of that size.
+QRect RouteLegendBoxOf(TGalaxy& g, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    TMapRenderer renderer;
+    TMapFrame frame(g, painter, size, renderer);
+    return RouteLegendBox(frame);
+}
+
 using TPair = std::pair<std::pair<int, int>, std::pair<int, int>>;
 
 TPair unordered(QPoint a, QPoint b)
@@ -488,6 +498,67 @@ private slots:
             QVERIFY(drawn == expected);
         else
             QVERIFY(drawn.empty());
+    }
+
+    // Every name at overview with a route across the map: no two names overlap, route names come
+    // first, and a route system goes unnamed only when its name would cover one placed before.
+    void namesNeverOverlap_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("panning");
+        QTest::newRow("small overview") << QSize(200, 200) << false;
+        QTest::newRow("large overview") << QSize(1024, 1024) << false;
+        QTest::newRow("panning") << QSize(200, 200) << true;
+    }
+    void namesNeverOverlap()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, panning);
+        TinyMap m(size);
+        QVERIFY2(m.ok(), qPrintable(m.error));
+        TGalaxy& g = m.g();
+        m.addJumps();
+        g.Display.AlwaysNames = true;
+        g.Display.RouteNames = true;
+        g.ViewState.FullDetail = !panning;
+        for (int i = 0; i < g.Systems.Count(); i += 3)
+            g.RouteList.Add(g.Systems[i]->Name, g.Systems[i]);
+        ShowAllSystems(g);
+        TMapRenderer renderer;
+        TRecordingDevice device(size);
+        record(device, g, size, renderer);
+
+        const auto& placed = renderer.PlacedNames;
+        QVERIFY(!placed.empty());
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            for (std::size_t j = i + 1; j < placed.size(); ++j)
+                QVERIFY2(!placed[i].Box.intersects(placed[j].Box),
+                    qPrintable(placed[i].System->Name + QLatin1String(" / ") + placed[j].System->Name));
+        // Placed by priority: no route name after another kind.
+        QVERIFY(std::is_sorted(placed.begin(), placed.end(),
+            [](const auto& a, const auto& b) { return a.Priority < b.Priority; }));
+        QSet<const TSystem*> named;
+        for (const auto& p : placed)
+            named.insert(p.System);
+        for (const auto& e : g.RouteList) {
+            if (named.contains(e.Object))
+                continue;
+            const auto skipped = std::find_if(renderer.SkippedNames.begin(), renderer.SkippedNames.end(),
+                [&](const auto& s) { return s.System == e.Object; });
+            QVERIFY2(skipped != renderer.SkippedNames.end(), qPrintable(e.Object->Name));
+            // It covers the legend's panel or a route name placed before it.
+            const bool covers = skipped->Box.intersects(RouteLegendBoxOf(g, size))
+                || std::any_of(placed.begin(), placed.end(), [&](const auto& p) {
+                       return p.Priority == TMapRenderer::RouteName && p.Box.intersects(skipped->Box);
+                   });
+            QVERIFY2(covers, qPrintable(e.Object->Name));
+        }
+        // While panning only the route keeps its names; at rest the others get theirs where room is.
+        const bool others = std::any_of(placed.begin(), placed.end(),
+            [](const auto& p) { return p.Priority == TMapRenderer::OtherName; });
+        QCOMPARE(others, !panning);
+        if (size.width() < 300 && !panning)
+            QVERIFY(!renderer.SkippedNames.empty()); // the small map really is crowded
     }
 
     void oneWayLinkIsStillDrawn()
