@@ -17,7 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -111,8 +113,8 @@ void BM_BareLoop(benchmark::State& state)
         if (visible)
             dots.push_back(p.ToScreen(s));
         for (const auto& j : s.Jumps)
-            if (j->Target->ListIndex < s.ListIndex && (visible || IsVisible(*j->Target, p)))
-                lines.emplace_back(p.ToScreen(s), p.ToScreen(*j->Target));
+            if (j.Target->ListIndex < s.ListIndex && (visible || IsVisible(*j.Target, p)))
+                lines.emplace_back(p.ToScreen(s), p.ToScreen(*j.Target));
     }
     QImage image(Side, Side, QImage::Format_RGB32);
     for (auto _ : state) {
@@ -157,7 +159,72 @@ void BM_RegionWithNames(benchmark::State& state)
     g.Display.AlwaysNames = false;
 }
 
+double ThreadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+// Every layer on (every system named, constellation boxes, every region outlined and named, a
+// 150-system route across the map) against the default frame (systems and jumps), drawn
+// alternately onto an image of the given size so both see the same machine.
+void BM_AllLayersVsDefault(benchmark::State& state)
+{
+    TUniverse& u = Universe();
+    u.ShowAll();
+    TGalaxy& g = u.Galaxy();
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    QImage image(size, QImage::Format_RGB32);
+    TMapRenderer defaultRenderer, allRenderer;
+    // A route of 150 systems spread over the list, so it crosses the map.
+    const int step = std::max(1, g.Systems.Count() / 150);
+    std::vector<TSystem*> route;
+    for (int i = 0; i < g.Systems.Count() && route.size() < 150; i += step)
+        route.push_back(g.Systems[i]);
+    auto frame = [&](bool all, TMapRenderer& renderer) {
+        g.Display.AlwaysNames = all;
+        g.Display.DrawConstBoxes = all;
+        g.Display.RouteNames = all;
+        for (const auto& e : g.Regions)
+            e.Object->Outlined = all;
+        QPainter painter(&image);
+        // The default frame has no route.
+        if (!all)
+            g.RouteList.Clear();
+        else if (g.RouteList.Count() == 0)
+            for (TSystem* s : route)
+                g.RouteList.Add(s->Name, s);
+        DrawFrame(g, painter, size, renderer);
+    };
+    double defaultWall = 0, defaultCpu = 0, allWall = 0, allCpu = 0;
+    for (auto _ : state) {
+        for (const bool all : { false, true }) {
+            const auto start = std::chrono::steady_clock::now();
+            const double cpu = ThreadCpuMs();
+            frame(all, all ? allRenderer : defaultRenderer);
+            const double wall
+                = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            (all ? allWall : defaultWall) += wall;
+            (all ? allCpu : defaultCpu) += ThreadCpuMs() - cpu;
+        }
+    }
+    frame(false, defaultRenderer);
+    g.RouteList.Clear();
+    const double n = double(state.iterations());
+    state.counters["default_ms"] = defaultWall / n;
+    state.counters["all_layers_ms"] = allWall / n;
+    state.counters["wall_ratio"] = allWall / defaultWall;
+    state.counters["cpu_ratio"] = allCpu / defaultCpu;
+    state.counters["names"] = double(allRenderer.PlacedNames.size());
+    std::printf("%dx%d: all layers %.2f ms, default %.2f ms; all layers / default = %.2f wall, %.2f CPU "
+                "(target <= 4)\n",
+        size.width(), size.height(), allWall / n, defaultWall / n, allWall / defaultWall,
+        allCpu / defaultCpu);
+}
+
 BENCHMARK(BM_FullFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AllLayersVsDefault)->Args({ 1024, 1024 })->Args({ 2560, 1440 })->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RegionWithNames)->Unit(benchmark::kMicrosecond);

@@ -44,6 +44,8 @@ TFolderMonitor::~TFolderMonitor()
 {
     Stop();
     wait();
+    // Pairs with the store at the end of run(): QThread's own wait is invisible to the race checker.
+    (void)m_runEnded.load(std::memory_order_acquire);
 }
 
 void TFolderMonitor::SetFolder(const QString& path)
@@ -75,6 +77,10 @@ bool TFolderMonitor::TooOld(const QDateTime& fileTime) const
 
 void TFolderMonitor::run()
 {
+    struct TEnd {
+        std::atomic<bool>& Ended;
+        ~TEnd() { Ended.store(true, std::memory_order_release); }
+    } end { m_runEnded };
     std::unique_ptr<QFileSystemWatcher> watcher;
     if (WatchChanges && !m_folder.isEmpty())
         watcher = std::make_unique<QFileSystemWatcher>();

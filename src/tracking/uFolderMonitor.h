@@ -10,6 +10,8 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
+
 #include <map>
 
 // One reading as a monitor delivers it.
@@ -58,6 +60,7 @@ protected:
     void run() override;
 
 private:
+    std::atomic<bool> m_runEnded { false };
     struct TFile {
         QString Path;
         QDateTime FileTime;
