@@ -37,7 +37,6 @@ namespace {
 struct TRun {
     double WallMs = 0;
     double CpuMs = 0;
-    double PeakMiB = 0;
 };
 
 // Runs argv with its output sent to /dev/null; fails unless it exits with 0.
@@ -64,8 +63,26 @@ TRun RunProcess(const std::vector<std::string>& args)
     run.WallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
     run.CpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
-    run.PeakMiB = usage.ru_maxrss / 1024.0;
     return run;
+}
+
+// The command's own peak memory, measured from a small process (peak_of).
+double PeakMiB(const std::vector<std::string>& args)
+{
+    std::string command = QORMAP_PEAK_OF;
+    for (const std::string& a : args)
+        command += " '" + a + "'";
+    command += " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        Fail("cannot start peak_of");
+    long kib = 0;
+    char line[256] = {};
+    while (fgets(line, sizeof line, pipe))
+        kib = std::atol(line); // the last line: the command's output goes first
+    if (pclose(pipe) != 0)
+        Fail("peak_of failed on " + args[0]);
+    return kib / 1024.0;
 }
 
 struct TCase {
@@ -125,8 +142,10 @@ void BM_RouteVsAnchor(benchmark::State& state)
         routeCpu.push_back(route.CpuMs);
         anchorWall.push_back(anchor.WallMs);
         anchorCpu.push_back(anchor.CpuMs);
-        routePeak = std::max(routePeak, route.PeakMiB);
-        anchorPeak = std::max(anchorPeak, anchor.PeakMiB);
+    }
+    for (int i = 0; i < 3; ++i) {
+        routePeak = std::max(routePeak, PeakMiB(c.RouteCommand));
+        anchorPeak = std::max(anchorPeak, PeakMiB(c.AnchorCommand));
     }
     const double rw = Median(routeWall), rc = Median(routeCpu), aw = Median(anchorWall),
                  ac = Median(anchorCpu);

@@ -69,3 +69,6 @@ void TRegionCentralTask::Wait()
     if (m_thread)
         m_thread->wait();
 }
+
+// The meta-object code beside its class, so programs that do not use the class leave it out.
+#include "moc_uRegionCentralTask.cpp"

@@ -392,3 +392,6 @@ void TSession::NotifyLoadFinished()
     m_loadFinished = true;
     emit LoadCompleted();
 }
+
+// The meta-object code beside its class, so programs that do not use the class leave it out.
+#include "moc_uSession.cpp"

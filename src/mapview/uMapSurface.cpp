@@ -2,6 +2,11 @@
 
 #include "mapview/uMapDraw.h"
 
+void TMapSurface::RedrawGalaxy(TGalaxy& galaxy)
+{
+    Redraw(galaxy);
+}
+
 TMapSurface::TMapSurface()
     : m_renderer(std::make_unique<TMapRenderer>())
 {

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QPaintDevice;
+class TGalaxy;
 class TMapRenderer;
 
 enum class TMapCursor {
@@ -39,6 +40,9 @@ public:
     virtual void SetHint(const QString& text, bool show) = 0;
     // Panel 0 of the main window's status bar.
     virtual void ShowStatus(const QString& text) = 0;
+    // Draws galaxy's whole frame onto this surface (Redraw); callers below the map view reach
+    // the drawing through here without linking it.
+    virtual void RedrawGalaxy(TGalaxy& galaxy);
 
     // Drawing colours and the buffers reused from frame to frame on this surface.
     TMapRenderer& Renderer() { return *m_renderer; }

@@ -212,3 +212,6 @@ void THTTPthread::Finish()
     emit Finished();
     deleteLater();
 }
+
+// The meta-object code beside its class, so programs that do not use the class leave it out.
+#include "moc_HTTPthread.cpp"

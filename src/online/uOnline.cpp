@@ -290,3 +290,6 @@ void TOnlineServices::ShowFactionPage(const TFaction* faction)
         faction ? FactionPageAddress(Settings.OperatorSite, faction->ID) : QString(),
         QStringLiteral("faction pages not configured"));
 }
+
+// The meta-object code beside its class, so programs that do not use the class leave it out.
+#include "moc_uOnline.cpp"

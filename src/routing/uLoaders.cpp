@@ -528,3 +528,6 @@ void StartLoaders(TGalaxy& galaxy, TLoaderHost host)
     galaxy.Loaders.push_back(std::move(jumpLoader));
     jumps->start();
 }
+
+// The meta-object code beside its class, so programs that do not use the class leave it out.
+#include "moc_uLoaders.cpp"

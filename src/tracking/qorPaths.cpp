@@ -1,6 +1,6 @@
 #include "tracking/qorPaths.h"
 
-#include "mapview/uMapDraw.h"
+#include "mapview/uMapSurface.h"
 #include "model/uGalaxy.h"
 
 #include <QDeadlineTimer>
@@ -139,7 +139,8 @@ void UpdateCharacterLocation(TGalaxy& galaxy, const QString& name, const QString
         character->Ignored = ignored;
         galaxy.Characters.SetKey(i, character->Name + QLatin1Char('=') + systemName);
     }
-    Redraw(galaxy);
+    if (galaxy.Surface)
+        galaxy.Surface->RedrawGalaxy(galaxy);
 }
 
 bool HandleLogReading(
@@ -267,3 +268,6 @@ void TCharacterTracker::OnReading(const TMonitorReading& reading)
     if (HandleLogReading(m_galaxy, IgnoredCharacters, reading.Reading, reading.InitialScan))
         emit CharactersChanged(reading);
 }
+
+// The meta-object code beside its class, so programs that do not use the class leave it out.
+#include "moc_qorPaths.cpp"

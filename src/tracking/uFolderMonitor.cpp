@@ -235,3 +235,6 @@ void TFolderMonitor::ProcessFile(TFile& file)
         return;
     emit LogReading(TMonitorReading { reading, m_initialScan, file.Path, m_id });
 }
+
+// The meta-object code beside its class, so programs that do not use the class leave it out.
+#include "moc_uFolderMonitor.cpp"
