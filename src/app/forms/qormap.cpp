@@ -1,6 +1,7 @@
 // The entry routine: creates the windows, shows the main window, runs the load sequence and
 // the message loop.
 #include "analysis/forms/cirs.h"
+#include "analysis/forms/region3D.h"
 #include "analysis/forms/regionCentral.h"
 #include "app/forms/main.h"
 #include "app/forms/splash.h"
@@ -10,6 +11,8 @@
 #include "app/uPositioner.h"
 #include "app/uSession.h"
 #include "mapview/forms/map.h"
+#include "mapview/forms/showRegions.h"
+#include "mapview/forms/systemColors.h"
 #include "mapview/uMapView.h"
 #include "model/uGalaxy.h"
 #include "routing/forms/routePlanner.h"
@@ -99,9 +102,29 @@ const std::vector<TFormCreator>& AutoCreateForms()
             return route;
         },
         [](TMainForm& main) -> QWidget* {
+            auto* regions = new TShowRegionForm(*main.Session);
+            TWindowList::MakeFloating(regions, &main);
+            main.AddToolWindow(
+                { regions, QStringLiteral("ShowRegionForm"), TagStoreAll, main.acShowRegions });
+            return regions;
+        },
+        [](TMainForm& main) -> QWidget* {
             auto* groups = new TmanageGroupsForm(*main.Session, &main);
             main.AddToolWindow({ groups, QStringLiteral("manageGroupsForm"), TagNotStored });
             return groups;
+        },
+        [](TMainForm& main) -> QWidget* {
+            // opened by acSystemColors: no layout entry, no Window-menu item
+            auto* colours = new TSystemColorForm(*main.Session, &main);
+            main.AddToolWindow({ colours, QStringLiteral("SystemColorForm"), TagNotStored });
+            return colours;
+        },
+        [](TMainForm& main) -> QWidget* {
+            auto* region3d = new TRegion3dForm(*main.Session);
+            TWindowList::MakeFloating(region3d, &main);
+            main.AddToolWindow({ region3d, QStringLiteral("Region3dForm"), TagBoundsOnly, main.acRegion3D,
+                TLayoutPlace::Region3D });
+            return region3d;
         },
         [](TMainForm& main) -> QWidget* {
             auto* central = new TRegionCentralForm(*main.Session, main.AppFolder);
@@ -311,7 +334,8 @@ struct TOptions {
             QStringLiteral("QOR MAP: the universe map, route planner, searches and character tracking."));
         Parser.addHelpOption();
         Parser.addVersionOption();
-        for (const QCommandLineOption* option : { &Home, &Quit, &From, &To, &Search, &Screenshot, &RegionShot })
+        for (const QCommandLineOption* option :
+            { &Home, &Quit, &From, &To, &Search, &Screenshot, &RegionShot })
             Parser.addOption(*option);
     }
 };
