@@ -196,7 +196,7 @@ void TShowRegionForm::BitBtn4Click()
     region->Colour = colour;
     SyncItems();
     m_session.ApplyColours();
-    Guarded([galaxy, region, colour] { SaveRegionColour(*galaxy, *region, colour); });
+    Guarded([galaxy, region, colour] { SaveRegionColour(*galaxy, *region, colour); }, ShowMessage);
 }
 
 bool TShowRegionForm::eventFilter(QObject* watched, QEvent* event)

@@ -25,6 +25,8 @@ public:
 
     // The colour dialog (false when cancelled), replaceable in tests.
     std::function<bool(TColor& colour)> AskColour;
+    // Where a failed write is reported (the message dialog when empty).
+    std::function<void(const QString&)> ShowMessage;
     const TRegionOutliner& Outliner() const { return m_outliner; }
 
     // Components.
