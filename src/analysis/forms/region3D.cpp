@@ -124,8 +124,55 @@ void main()
 
 } // namespace
 
-// Draws the scene: instanced spheres, the lines from one vertex buffer, the names as text at
-// their spheres' screen positions. Reports a context it cannot use through OnFailure.
+// The names over the view: upright text painted by Qt on top of the OpenGL picture.
+class TLabelOverlay : public QWidget {
+public:
+    TLabelOverlay(const TRegion3dScene& scene, QWidget* parent)
+        : QWidget(parent)
+        , m_scene(scene)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_scene.CurrentRegion())
+            DrawLabels(size());
+    }
+
+private:
+    // Names upright on the screen, beside their sphere's projected edge so that none covers it.
+    void DrawLabels(QSize viewport)
+    {
+        const TSceneCamera& camera = m_scene.Camera;
+        const QVector3D forward = (camera.Target - camera.Position).normalized();
+        const float focal
+            = float(viewport.height()) / 2 / std::tan(qDegreesToRadians(camera.FieldOfView) / 2);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setPen(Qt::white);
+        const int ascent = painter.fontMetrics().ascent();
+        for (const TSceneObject& object : m_scene.Objects()) {
+            if (object.Kind != TSceneObject::TKind::Label || !object.Visible || !object.System)
+                continue;
+            const TSceneObject* sphere = TRegion3dScene::SphereOf(*object.System);
+            QPointF centre;
+            const float depth = QVector3D::dotProduct(sphere->Position - camera.Position, forward);
+            if (depth <= 0 || !camera.ToScreen(sphere->Position, viewport, centre))
+                continue;
+            const float radius = SphereRadius * focal / depth;
+            painter.drawText(
+                QPointF(centre.x() + radius + 3, centre.y() - radius + ascent / 2.0), object.Text);
+        }
+    }
+
+    const TRegion3dScene& m_scene;
+};
+
+// Draws the scene: instanced spheres, the lines from one vertex buffer, and over them the names
+// at their spheres' screen positions. Reports a context it cannot use through OnFailure.
 class TRegion3dView : public QOpenGLWidget, protected QOpenGLExtraFunctions {
 public:
     TRegion3dView(const TRegion3dScene& scene, TAntiAliasing antiAliasing, QWidget* parent)
@@ -139,6 +186,7 @@ public:
         setFormat(format);
         setMouseTracking(true);
         setFocusPolicy(Qt::WheelFocus);
+        m_labels = new TLabelOverlay(scene, this);
     }
 
     ~TRegion3dView() override
@@ -254,8 +302,10 @@ protected:
             m_lineProgram.release();
         }
         glDisable(GL_DEPTH_TEST);
-        DrawLabels(viewport);
+        m_labels->update();
     }
+
+    void resizeGL(int width, int height) override { m_labels->setGeometry(0, 0, width, height); }
 
 private:
     void Fail(const QString& problem)
@@ -288,31 +338,8 @@ private:
         m_uploaded = m_scene.Revision();
     }
 
-    // Names upright on the screen, beside their sphere's projected edge so that none covers it.
-    void DrawLabels(QSize viewport)
-    {
-        const TSceneCamera& camera = m_scene.Camera;
-        const QVector3D forward = (camera.Target - camera.Position).normalized();
-        const float focal
-            = float(viewport.height()) / 2 / std::tan(qDegreesToRadians(camera.FieldOfView) / 2);
-        QPainter painter(this);
-        painter.setPen(Qt::white);
-        const int ascent = painter.fontMetrics().ascent();
-        for (const TSceneObject& object : m_scene.Objects()) {
-            if (object.Kind != TSceneObject::TKind::Label || !object.Visible || !object.System)
-                continue;
-            const TSceneObject* sphere = TRegion3dScene::SphereOf(*object.System);
-            QPointF centre;
-            const float depth = QVector3D::dotProduct(sphere->Position - camera.Position, forward);
-            if (depth <= 0 || !camera.ToScreen(sphere->Position, viewport, centre))
-                continue;
-            const float radius = SphereRadius * focal / depth;
-            painter.drawText(
-                QPointF(centre.x() + radius + 3, centre.y() - radius + ascent / 2.0), object.Text);
-        }
-    }
-
     const TRegion3dScene& m_scene;
+    TLabelOverlay* m_labels = nullptr;
     QOpenGLShaderProgram m_sphereProgram, m_lineProgram;
     QOpenGLVertexArrayObject m_sphereVao, m_lineVao;
     QOpenGLBuffer m_mesh { QOpenGLBuffer::VertexBuffer };
