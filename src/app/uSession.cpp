@@ -175,6 +175,15 @@ void TSession::Redraw()
         ::Redraw(*m_galaxy);
 }
 
+void TSession::ApplyColours()
+{
+    if (!m_galaxy)
+        return;
+    RefreshColours(*m_galaxy);
+    ::Redraw(*m_galaxy);
+    emit ColoursChanged();
+}
+
 void TSession::ZoomToRoute()
 {
     if (!m_galaxy)

@@ -75,6 +75,9 @@ public slots:
     void ShowRegion(TRegion* region);
     void Redraw();
     void ZoomToRoute();
+    // The colour scheme or a region's colour changed: the map takes the colours again and
+    // redraws; the views that colour by them follow (ColoursChanged).
+    void ApplyColours();
 
     // ---- plan commands; each waits while an optimisation runs
     void SetStart(TSystem* system);
@@ -142,6 +145,7 @@ signals:
     void ExclusionsChanged();
     void ExclusionEditRequested(TSystem* system);
     void ViewChanged();
+    void ColoursChanged();
     void LoadCompleted();
     void CharactersChanged();
     void OptimisingChanged(bool running);

@@ -194,6 +194,25 @@ void TColorObj::SetColor(const QString& name, int colour)
         m_current[i] = line;
 }
 
+void TColorObj::Tidy()
+{
+    QStringList tidy;
+    QSet<QString> seen;
+    for (const QString& line : std::as_const(m_current)) {
+        const QString name = lineName(line);
+        if (name.isEmpty() || seen.contains(name.toLower()))
+            continue; // lookups never reach such a line
+        seen.insert(name.toLower());
+        if (StringToColor(valueOf(m_current, name))) {
+            tidy << line;
+            continue;
+        }
+        const QString fallback = valueOf(DefaultList(), name);
+        tidy << name + QLatin1Char('=') + (fallback.isEmpty() ? QStringLiteral("clWhite") : fallback);
+    }
+    m_current = tidy;
+}
+
 bool TColorObj::Save(QString* error) const
 {
     QSaveFile file(m_fileName);

@@ -37,6 +37,9 @@ public:
     QStringList ColorNames() const;
     // Sets name to colour as a decimal integer, adding the line when name is missing.
     void SetColor(const QString& name, int colour);
+    // Before the colour window writes: lines without a name and repeated names go, and a value
+    // that converts to no colour becomes its default, so that the file reads as it draws.
+    void Tidy();
     // Writes the current list to the remembered file; false (and error) on failure.
     bool Save(QString* error = nullptr) const;
 

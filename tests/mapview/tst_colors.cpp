@@ -50,6 +50,7 @@ private slots:
     void resetToDefaults();
     void badValueReportedOnceDefaultUsedFileUntouched();
     void unwritableFolderIsReported();
+    void garbageFallsBackPerEntryAndIsRewrittenCleanly();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -287,6 +288,34 @@ void TestColors::unwritableFolderIsReported()
     QString error;
     QVERIFY(!colours.Save(&error));
     QVERIFY(error.contains(file));
+}
+
+void TestColors::garbageFallsBackPerEntryAndIsRewrittenCleanly()
+{
+    writeFile(m_file,
+        "junk\r\nRoute=clPink\r\nSystem=$00FF00\r\n\r\nroute=5\r\n=7\r\nMyStation=\r\n"
+        "Avoid=nonsense\r\n");
+    TColorObj colours;
+    colours.LoadFrom(m_file);
+    QCOMPARE(colours.GetColor("Route"), 0x00FFFF);
+    QCOMPARE(colours.GetColor("System"), 0x00FF00);
+    QCOMPARE(colours.GetColor("Avoid"), 0x0080FF);
+    colours.SetColor("Galaxy", 255);
+    colours.Tidy();
+    QVERIFY(colours.Save());
+    QCOMPARE(readFile(m_file),
+        QByteArray(
+            "Route=clYellow\r\nSystem=$00FF00\r\nMyStation=clWhite\r\nAvoid=$0080FF\r\nGalaxy=255\r\n"));
+
+    TColorObj next;
+    QStringList warnings;
+    next.OnWarning = [&](const QString& w) { warnings << w; };
+    next.LoadFrom(m_file);
+    for (const QString& name : next.ColorNames())
+        next.GetColor(name);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('|')));
+    QCOMPARE(next.GetColor("Galaxy"), 255);
+    QCOMPARE(next.GetColor("Route"), 0x00FFFF);
 }
 
 QTEST_GUILESS_MAIN(TestColors)

@@ -1,5 +1,6 @@
 #include "app/forms/main.h"
 
+#include "analysis/forms/region3D.h"
 #include "analysis/uProcessRegionCentral.h"
 #include "app/forms/common/guard.h"
 #include "app/forms/flowtoolbar.h"
@@ -11,6 +12,8 @@
 #include "app/uPositioner.h"
 #include "app/uSession.h"
 #include "mapview/forms/map.h"
+#include "mapview/forms/showRegions.h"
+#include "mapview/forms/systemColors.h"
 #include "mapview/uColors.h"
 #include "mapview/uMapDraw.h"
 #include "mapview/uMapView.h"
@@ -187,6 +190,14 @@ void TMainForm::AddToolWindow(const TWindowEntry& entry)
         SystemProps = props;
     if (auto* groups = qobject_cast<TmanageGroupsForm*>(form))
         ManageGroupsForm = groups;
+    if (auto* regions = qobject_cast<TShowRegionForm*>(form))
+        ShowRegionForm = regions;
+    if (auto* colours = qobject_cast<TSystemColorForm*>(form))
+        SystemColorForm = colours;
+    if (auto* region3d = qobject_cast<TRegion3dForm*>(form)) {
+        Region3dForm = region3d;
+        region3d->SetAntiAliasingByName(AntiAliasing);
+    }
 }
 
 void TMainForm::ApplyDefaultLayout()
@@ -620,7 +631,7 @@ bool TMainForm::LoadSequence()
         WriteLog(RegionCentralNotFound);
         ShowStartupMessage(RegionCentralNotFound);
     }
-    // 11. The show/hide regions window fills its region list here.
+    // 11. The show/hide regions window has filled its region list when the galaxy arrived.
     // 12. In the MDI style the tool windows are MDI children; the other tool windows join
     //     as they arrive. Otherwise the main window is a tool strip with floating windows.
     if (!MDIStyle)
@@ -739,7 +750,9 @@ void TMainForm::LoadSettings()
     DayLimit = settings.DayLimit;
     DebugMenu = settings.DebugMenu;
     CheckUpdateAtStart = settings.CheckUpdateAtStart;
-    AntiAliasing = settings.AntiAliasing; // handed to the 3D region window once it exists
+    AntiAliasing = settings.AntiAliasing;
+    if (Region3dForm)
+        Region3dForm->SetAntiAliasingByName(AntiAliasing);
     Online->Settings = LoadOnlineSettings(TIniFile(SettingsPath));
     CFG().UpdateURL = Online->Settings.VersionURL;
 }
@@ -753,6 +766,8 @@ void TMainForm::SaveSettings()
     settings.DayLimit = DayLimit;
     settings.DebugMenu = DebugMenu;
     settings.CheckUpdateAtStart = CheckUpdateAtStart;
+    if (Region3dForm)
+        AntiAliasing = Region3dForm->AntiAliasingName();
     settings.AntiAliasing = AntiAliasing;
     ::SaveSettings(ini, settings);
     QString error;
@@ -919,6 +934,11 @@ void TMainForm::acShowRegionsExecute()
 }
 void TMainForm::acSystemColorsExecute()
 {
+    if (!SystemColorForm || !Galaxy())
+        return;
+    SystemColorForm->show();
+    SystemColorForm->raise();
+    SystemColorForm->activateWindow();
 }
 // Group management: the window writes at once; the galaxy reloads that kind of group after it
 // closes, and the windows showing groups follow (GroupsChanged).

@@ -32,6 +32,9 @@ class TRouteForm;
 class TSearchForm;
 class TSystemProps;
 class TmanageGroupsForm;
+class TRegion3dForm;
+class TShowRegionForm;
+class TSystemColorForm;
 class TFlowToolBar;
 class TRCProcessor;
 class TSession;
@@ -166,7 +169,7 @@ public:
     qint32 DayLimit = 30;
     bool DebugMenu = false;
     bool CheckUpdateAtStart = true;
-    QString AntiAliasing = QStringLiteral("2x"); // kept for the 3D region window
+    QString AntiAliasing = QStringLiteral("2x"); // [OpenGL] AntiAliasing, as the 3D region window has it
     bool Loading = false;
     bool Closing = false;
     QPointer<QWidget> SplashForm; // closed at the end of the load sequence
@@ -177,6 +180,9 @@ public:
     QPointer<TSearchForm> SearchForm;
     QPointer<TSystemProps> SystemProps;
     QPointer<TmanageGroupsForm> ManageGroupsForm;
+    QPointer<TShowRegionForm> ShowRegionForm;
+    QPointer<TSystemColorForm> SystemColorForm;
+    QPointer<TRegion3dForm> Region3dForm; // takes AntiAliasing and gives it back for the settings
     // The tool bar's find field: completes system names; Enter selects and centres.
     QLineEdit* FindSystemEdit = nullptr;
     QAction* acFindSystem = nullptr; // Ctrl+F focuses the field

@@ -1,6 +1,7 @@
 // The entry routine: creates the windows, shows the main window, runs the load sequence and
 // the message loop.
 #include "analysis/forms/cirs.h"
+#include "analysis/forms/region3D.h"
 #include "analysis/forms/regionCentral.h"
 #include "app/forms/main.h"
 #include "app/forms/splash.h"
@@ -10,6 +11,8 @@
 #include "app/uPositioner.h"
 #include "app/uSession.h"
 #include "mapview/forms/map.h"
+#include "mapview/forms/showRegions.h"
+#include "mapview/forms/systemColors.h"
 #include "mapview/uMapView.h"
 #include "model/uGalaxy.h"
 #include "routing/forms/routePlanner.h"
@@ -99,9 +102,29 @@ const std::vector<TFormCreator>& AutoCreateForms()
             return route;
         },
         [](TMainForm& main) -> QWidget* {
+            auto* regions = new TShowRegionForm(*main.Session);
+            TWindowList::MakeFloating(regions, &main);
+            main.AddToolWindow(
+                { regions, QStringLiteral("ShowRegionForm"), TagStoreAll, main.acShowRegions });
+            return regions;
+        },
+        [](TMainForm& main) -> QWidget* {
             auto* groups = new TmanageGroupsForm(*main.Session, &main);
             main.AddToolWindow({ groups, QStringLiteral("manageGroupsForm"), TagNotStored });
             return groups;
+        },
+        [](TMainForm& main) -> QWidget* {
+            // opened by acSystemColors: no layout entry, no Window-menu item
+            auto* colours = new TSystemColorForm(*main.Session, &main);
+            main.AddToolWindow({ colours, QStringLiteral("SystemColorForm"), TagNotStored });
+            return colours;
+        },
+        [](TMainForm& main) -> QWidget* {
+            auto* region3d = new TRegion3dForm(*main.Session);
+            TWindowList::MakeFloating(region3d, &main);
+            main.AddToolWindow({ region3d, QStringLiteral("Region3dForm"), TagBoundsOnly, main.acRegion3D,
+                TLayoutPlace::Region3D });
+            return region3d;
         },
         [](TMainForm& main) -> QWidget* {
             auto* central = new TRegionCentralForm(*main.Session, main.AppFolder);
@@ -128,6 +151,7 @@ struct TScript {
     QString From, To, Screenshot;
     QString Search; // a system search typed in, its first hit selected and pictured too
     QString RegionShot; // a picture of the region central window
+    QString Region3dShot; // a picture of the 3D region map on the route's start region
     int Status = 0;
 };
 
@@ -228,6 +252,28 @@ void ShotRegionCentral(TMainForm& main, TScript& script)
     });
 }
 
+// The 3D region map on the region of the route's start (or of the first system), the route drawn.
+void Shot3dRegion(TMainForm& main, TScript& script)
+{
+    auto* region3d = main.Region3dForm.data();
+    TSystem* start = main.Session->Plan().Count() > 0 ? main.Session->Plan().Systems().front()
+                                                      : main.Galaxy()->Systems[0];
+    if (!region3d || !start) {
+        Fail(main, script, QStringLiteral("no 3D region window"));
+        return;
+    }
+    main.WindowList->ShowWindow(region3d, true);
+    region3d->resize(900, 640);
+    main.Session->SelectSystem(start);
+    QTimer::singleShot(1000, &main, [&main, &script, region3d] {
+        if (!region3d->grab().save(script.Region3dShot)) {
+            Fail(main, script, QStringLiteral("cannot write %1").arg(script.Region3dShot));
+            return;
+        }
+        main.close();
+    });
+}
+
 // The windows take their places first, so that the route is zoomed for the final map size;
 // each step lets the previous one lay out and paint.
 void RunScript(TMainForm& main, TScript& script)
@@ -241,6 +287,10 @@ void RunScript(TMainForm& main, TScript& script)
     QTimer::singleShot(200, &main, [&main, &script] {
         if (!script.From.isEmpty() && !PlanRoute(main, script))
             return;
+        if (!script.Region3dShot.isEmpty()) {
+            Shot3dRegion(main, script);
+            return;
+        }
         if (!script.Search.isEmpty())
             ShowSearch(main, script.Search);
         if (script.Screenshot.isEmpty())
@@ -300,6 +350,11 @@ struct TOptions {
         QStringLiteral("Once loading is complete, save a picture of the region central window with its first "
                        "region selected to FILE and close (for scripted runs)."),
         QStringLiteral("FILE") };
+    QCommandLineOption Region3dShot { QStringLiteral("region3d-screenshot"),
+        QStringLiteral(
+            "Once loading is complete (and the route planned), save a picture of the 3D region map "
+            "on the start's region to FILE and close (for scripted runs)."),
+        QStringLiteral("FILE") };
     QCommandLineOption Screenshot { QStringLiteral("screenshot"),
         QStringLiteral("Once loading is complete (and the route planned), save a picture of the main window "
                        "to FILE and close (for scripted runs)."),
@@ -311,7 +366,8 @@ struct TOptions {
             QStringLiteral("QOR MAP: the universe map, route planner, searches and character tracking."));
         Parser.addHelpOption();
         Parser.addVersionOption();
-        for (const QCommandLineOption* option : { &Home, &Quit, &From, &To, &Search, &Screenshot, &RegionShot })
+        for (const QCommandLineOption* option :
+            { &Home, &Quit, &From, &To, &Search, &Screenshot, &RegionShot, &Region3dShot })
             Parser.addOption(*option);
     }
 };
@@ -355,7 +411,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption& homeOption = options.Home;
     const QCommandLineOption& quitOption = options.Quit;
     TScript script { parser.value(options.From), parser.value(options.To), parser.value(options.Screenshot),
-        parser.value(options.Search), parser.value(options.RegionShot) };
+        parser.value(options.Search), parser.value(options.RegionShot), parser.value(options.Region3dShot) };
     if (script.From.isEmpty() != script.To.isEmpty()) {
         std::fprintf(stderr, "qormap: --route-from and --route-to go together\n");
         return 2;
@@ -390,7 +446,7 @@ int main(int argc, char* argv[])
     if (parser.isSet(quitOption))
         QTimer::singleShot(0, &mainForm, &QWidget::close);
     else if (!script.From.isEmpty() || !script.Screenshot.isEmpty() || !script.Search.isEmpty()
-        || !script.RegionShot.isEmpty())
+        || !script.RegionShot.isEmpty() || !script.Region3dShot.isEmpty())
         StartScript(mainForm, script);
 
     // 4. The message loop runs until the main window closes.
