@@ -12,6 +12,7 @@
 #include "model/uGalaxy.h"
 #include "routing/forms/routePlanner.h"
 #include "routing/uDijkstra.h"
+#include "routing/uLoaders.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -139,16 +140,43 @@ void RunScript(TMainForm& main, TScript& script)
     });
 }
 
-// Runs the script once the background loaders have finished; gives up after two minutes.
+// The error of a background loader that has ended on one; empty while none has.
+QString LoaderError(TMainForm& main)
+{
+    if (!main.Galaxy())
+        return {};
+    for (const auto& thread : main.Galaxy()->Loaders)
+        if (const auto* loader = qobject_cast<const TLoaderThread*>(thread.get()))
+            if (loader->isFinished() && !loader->Error().isEmpty())
+                return loader->Error();
+    return {};
+}
+
+// Runs the script once the background loaders have finished; a loader that fails ends the run
+// at once (a failed jump load never completes it), and it gives up after two minutes.
 void StartScript(TMainForm& main, TScript& script)
 {
     auto started = std::make_shared<bool>(false);
-    auto run = [&main, &script, started] {
-        if (*started)
+    auto failed = [&main, &script, started] {
+        const QString error = LoaderError(main);
+        if (*started || error.isEmpty())
+            return false;
+        *started = true;
+        Fail(main, script, QStringLiteral("the universe did not finish loading: %1").arg(error));
+        return true;
+    };
+    auto run = [&main, &script, started, failed] {
+        if (*started || failed())
             return;
         *started = true;
         RunScript(main, script);
     };
+    auto* watch = new QTimer(&main);
+    QObject::connect(watch, &QTimer::timeout, &main, [watch, started, failed] {
+        if (*started || failed())
+            watch->stop();
+    });
+    watch->start(100);
     if (main.Session->LoadFinished()) {
         run();
         return;
