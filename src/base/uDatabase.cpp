@@ -5,6 +5,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -60,36 +61,71 @@ bool InLogMode(const QString& path)
     return header.size() == 20 && (header[18] == 2 || header[19] == 2);
 }
 
-// Copies the file's database into target by SQLite's backup in one read transaction.
-// unchanging: the file is read as it is, without locks or the log files beside it.
-bool CopyDatabase(const QString& path, bool unchanging, sqlite3* target, QString* error)
+// How CopyDatabase opens its source.
+enum class TSource {
+    Shared, // read-only, with the usual locks and log files
+    Unchanging, // read as it stands, without locks or the log files beside it
+    PrivateCopy, // a copy of our own, opened for writing so that a left journal is rolled back
+};
+
+// Copies the file's database into target by SQLite's backup in one read transaction; returns
+// SQLite's extended result code.
+int CopyDatabase(const QString& path, TSource mode, sqlite3* target, QString* error)
 {
-    QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?mode=ro";
-    if (unchanging)
+    QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
+    if (mode != TSource::PrivateCopy)
+        uri += "?mode=ro";
+    if (mode == TSource::Unchanging)
         uri += "&immutable=1";
+    const int flags = mode == TSource::PrivateCopy ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
     sqlite3* source = nullptr;
-    int rc = sqlite3_open_v2(uri.constData(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    int rc = sqlite3_open_v2(uri.constData(), &source, flags | SQLITE_OPEN_URI, nullptr);
     QString message;
     if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(source, 1);
         sqlite3_busy_timeout(source, 5000);
         // A reader that closes last must neither checkpoint nor remove a writer's log.
         sqlite3_db_config(source, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
-        if (!backup) {
-            rc = sqlite3_errcode(target);
-            message = QString::fromUtf8(sqlite3_errmsg(target));
-        } else {
+        // The first read opens the one read transaction the copy runs in, and says what stops it
+        // (a journal left beside the file among others) with its exact code.
+        rc = sqlite3_exec(source, "begin; select count(1) from sqlite_master", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            rc = sqlite3_extended_errcode(source);
+            message = QString::fromUtf8(sqlite3_errmsg(source));
+        } else if (sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main")) {
             rc = sqlite3_backup_step(backup, -1);
             const int finished = sqlite3_backup_finish(backup);
             rc = rc == SQLITE_DONE ? finished : rc;
+            if (rc != SQLITE_OK && sqlite3_errcode(target) != SQLITE_OK)
+                message = QString::fromUtf8(sqlite3_errmsg(target));
+        } else {
+            rc = sqlite3_extended_errcode(target);
+            message = QString::fromUtf8(sqlite3_errmsg(target));
         }
+        sqlite3_exec(source, "commit", nullptr, nullptr, nullptr);
     } else {
         message = QString::fromUtf8(source ? sqlite3_errmsg(source) : sqlite3_errstr(rc));
     }
     sqlite3_close(source);
     if (rc != SQLITE_OK && error)
         *error = message.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc)) : message;
-    return rc == SQLITE_OK;
+    return rc;
+}
+
+// A writer that died mid-save left its journal beside the file: its rollback, which the
+// application does at its next start, is done here on a private copy of both.
+int CopyRolledBack(const QString& path, sqlite3* target, QString* error)
+{
+    const QTemporaryDir dir;
+    const QString name = QFileInfo(path).fileName();
+    const QString journal = QStringLiteral("-journal");
+    if (!dir.isValid() || !QFile::copy(path, dir.filePath(name))
+        || !QFile::copy(path + journal, dir.filePath(name + journal))) {
+        if (error)
+            *error = QStringLiteral("cannot copy the file and its journal to roll back an unfinished save");
+        return SQLITE_CANTOPEN;
+    }
+    return CopyDatabase(dir.filePath(name), TSource::PrivateCopy, target, error);
 }
 
 } // namespace
@@ -168,10 +204,16 @@ std::unique_ptr<TDbConnection> TDbConnection::OpenSnapshot(const QString& path, 
         // ordinary open would create the -wal and -shm files: it is read as it stands instead,
         // and read again if a writer changed it meanwhile.
         const TFileStamp before = Stamp(path);
+        const TFileStamp journalBefore = Stamp(path + QStringLiteral("-journal"));
         const bool unchanging = InLogMode(path) && !QFileInfo::exists(path + QStringLiteral("-wal"));
-        const bool copied = CopyDatabase(path, unchanging, target, &reason);
-        if (!unchanging || Stamp(path) == before)
-            return copied ? std::move(copy) : fail(reason);
+        int rc = CopyDatabase(path, unchanging ? TSource::Unchanging : TSource::Shared, target, &reason);
+        const bool leftJournal = rc == SQLITE_READONLY_ROLLBACK;
+        if (leftJournal)
+            rc = CopyRolledBack(path, target, &reason);
+        const bool steady = Stamp(path) == before
+            && (!leftJournal || Stamp(path + QStringLiteral("-journal")) == journalBefore);
+        if ((!unchanging && !leftJournal) || steady)
+            return rc == SQLITE_OK ? std::move(copy) : fail(reason);
     }
     return fail(QStringLiteral("the file kept changing while it was read"));
 }

@@ -30,7 +30,8 @@ public:
     // An in-memory copy of the existing SQLite file at path, read in one short read transaction
     // after which the file is closed again, so a writer waits at most for the copy. Nothing is
     // written beside the file: no journal, and no -wal or -shm file for a file in
-    // write-ahead-log mode, whose committed log is part of the copy.
+    // write-ahead-log mode, whose committed log is part of the copy. A journal left by a writer
+    // that died mid-save is rolled back on a private copy, so the copy holds the last commit.
     static std::unique_ptr<TDbConnection> OpenSnapshot(const QString& path, QString* error);
     ~TDbConnection();
     TDbConnection(const TDbConnection&) = delete;

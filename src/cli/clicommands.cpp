@@ -1,8 +1,8 @@
 #include "cli/clicommands.h"
 
+#include "routing/uLoaders.h"
 #include "model/uSchema.h"
 #include "routing/uDijkstra.h"
-#include "routing/uLoaders.h"
 #include "routing/uPermute.h"
 #include "routing/uRoute.h"
 

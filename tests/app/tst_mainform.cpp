@@ -781,7 +781,8 @@ void TestMainForm::fatalRuns_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("missing map.db") << "missing map" << FatalMapDatabase;
     QTest::newRow("map.db not SQLite") << "text map" << FatalMapDatabase;
-    QTest::newRow("map.db unreadable") << "unreadable map" << FatalMapDatabase;
+    QTest::newRow("map.db unreadable") << "unreadable map"
+                                       << "map.db: permission denied";
     QTest::newRow("map.db a folder") << "folder map" << FatalMapDatabase;
     QTest::newRow("custom.db not a database") << "text custom" << FatalCustomDatabase;
     QTest::newRow("map.db lacks a column") << "drop column"
@@ -804,9 +805,10 @@ void TestMainForm::fatalRuns()
     if (kind == "text map") {
         QVERIFY(WriteAll(mapPath, "not a database"));
     } else if (kind == "unreadable map") {
+        // The run is unprivileged: it may enter the folder but not read map.db.
+        QFile::setPermissions(
+            home.path(), QFile::permissions(home.path()) | QFileDevice::ReadOther | QFileDevice::ExeOther);
         QFile::setPermissions(mapPath, QFileDevice::Permissions());
-        if (QFile(mapPath).open(QIODevice::ReadOnly))
-            QSKIP("permissions do not apply (running as root)");
     } else if (kind == "folder map") {
         QVERIFY(QFile::remove(mapPath));
         QVERIFY(QDir(home.path()).mkdir(MapDatabaseName));
@@ -825,8 +827,8 @@ void TestMainForm::fatalRuns()
     }
     const auto before = Snapshot(home.path());
 
-    const RunResult r
-        = RunApp({ QStringLiteral("--home"), home.path(), QStringLiteral("--quit-after-load") });
+    const RunResult r = RunApp({ QStringLiteral("--home"), home.path(), QStringLiteral("--quit-after-load") },
+        "offscreen", kind == "unreadable map");
     QFile::setPermissions(mapPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(r.finished);
     QVERIFY2(r.exitCode > 0, qPrintable(r.err));

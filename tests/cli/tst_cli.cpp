@@ -1,7 +1,7 @@
 // qormap-cli run as a process on copies of the tiny universe, checked against the same core
 // computation in process; and the command pieces (names, suggestions, arguments) directly.
-#include "base/uDatabase.h"
 #include "cli/clicommands.h"
+#include "base/uDatabase.h"
 #include "routing/uRoute.h"
 #include "testsupport.h"
 
@@ -194,6 +194,7 @@ private slots:
     void optimiseUnreachable();
     void optimiseUnknownNames();
     void storesAreFreeAfterTheLoad();
+    void leftJournalIsRolledBackAside();
     void customStoreForms_data();
     void customStoreForms();
     void homeMessages_data();
@@ -822,6 +823,43 @@ void TestCli::storesAreFreeAfterTheLoad()
     }
     QCOMPARE(
         RouteNames(cli::RouteText(cli::PlanRoute(*universe->Galaxy, Request(m_first, m_far)))), m_direct);
+}
+
+// A writer that died mid-save left its journal and half-written pages: the tool reads the last
+// commit (the stored block), and the home keeps both files as they were for the application's
+// own rollback at its next start.
+void TestCli::leftJournalIsRolledBackAside()
+{
+    testsupport::TempHome live;
+    testsupport::TempHome crashed;
+    QVERIFY(StoreBlock(live, m_detour));
+    {
+        QString error;
+        auto writer = TDbConnection::Open(live.file("custom.db"), TOpenMode::ExistingOnly, &error);
+        QVERIFY2(writer, qPrintable(error));
+        const QSqlDatabase db = writer->Db();
+        RunQuery(db, "pragma cache_size = 2"); // pages reach the file before the commit
+        RunQuery(db, "begin");
+        RunQuery(db, "delete from systemBlocks");
+        for (int i = 0; i < 100; ++i)
+            RunQuery(db,
+                "insert into systemNotes (systemID, noteType, entityID, noteText) values (?, 0, 0, ?)",
+                { 30000001 + i, QString(2000, QLatin1Char('n')) });
+        for (const char* file : { "custom.db", "custom.db-journal" }) {
+            QFile::remove(crashed.file(file));
+            QVERIFY(QFile::copy(live.file(file), crashed.file(file)));
+        }
+        RunQuery(db, "rollback");
+    }
+    QVERIFY(
+        testsupport::readFile(crashed.file("custom.db")) != testsupport::readFile(live.file("custom.db")));
+    const QStringList before = Snapshot(crashed.path());
+    const Run run = Route(crashed.path(), { m_first, m_far });
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    QVERIFY(!RouteNames(run.out).contains(m_detour));
+    QVERIFY(RouteNames(run.out).contains(m_far));
+    QCOMPARE(Snapshot(crashed.path()), before);
 }
 
 // custom.db in the forms a user meets: the stored block applies, custom.db keeps its bytes and no
