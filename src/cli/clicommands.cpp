@@ -755,12 +755,6 @@ TOptimiseResult OptimiseRoute(
     result.JumpsBefore = jumps(*route);
     TOptimiseOptions options;
     options.OnError = [&result](const QString& text) { result.Errors << text; };
-    // Once stopped, the segments still to come keep their order.
-    options.Stop = [&result, &watch] {
-        if (result.Final && watch.Stop && watch.Stop())
-            result.Final = false;
-        return !result.Final;
-    };
     TOptimiseStats stats;
     options.Stats = &stats;
     qint32 best = result.JumpsBefore;
@@ -770,13 +764,19 @@ TOptimiseResult OptimiseRoute(
             + QStringLiteral(" (pass %1, %2 orders tried)").arg(stats.Passes).arg(stats.Candidates));
         sinceShown.start();
     };
+    // Asked before every candidate, so it shows the progress too: ProcessEvents would have every
+    // candidate check the routing state again. Once stopped, the segments still to come keep
+    // their order.
+    options.Stop = [&] {
+        if (watch.Progress && sinceShown.elapsed() >= 500)
+            show();
+        if (result.Final && watch.Stop && watch.Stop())
+            result.Final = false;
+        return !result.Final;
+    };
     const auto previousProgress = galaxy.OnOptimiseProgress;
     if (watch.Progress) {
         show();
-        options.ProcessEvents = [&] {
-            if (sinceShown.elapsed() >= 500)
-                show();
-        };
         galaxy.OnOptimiseProgress = [&best](int jumps) { best = jumps; };
     }
     const TRoute optimised = OptimisePlan(galaxy, *route, options);
