@@ -270,6 +270,8 @@ private slots:
     void unwritableHomeSaidOnce_data();
     void unwritableHomeSaidOnce();
     void scriptEndsWhenALoaderFails();
+    void homeOptionErrors_data();
+    void homeOptionErrors();
     void closeStopsTheOptimiser();
     void preferenceWaitsForTheOptimiser();
     void closedWindowsComeBack();
@@ -1006,6 +1008,29 @@ void TestMainForm::scriptEndsWhenALoaderFails()
         QVERIFY2(r.err.contains("integer overflow"), qPrintable(r.err));
     }
     QVERIFY(!QFileInfo::exists(home.file("shot.png")));
+}
+
+void TestMainForm::homeOptionErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << QStringList { "--home", "" } << "--home needs a folder";
+    QTest::newRow("empty after =") << QStringList { "--home=" } << "--home needs a folder";
+    QTest::newRow("a file") << QStringList { "--home", QStringLiteral(QORMAP_APP) }
+                            << "is a file, not a folder";
+}
+
+// --home says what is wrong with it before anything is opened, and writes nothing.
+void TestMainForm::homeOptionErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    const auto before = Snapshot(QDir::currentPath());
+    const RunResult r = RunApp(args + QStringList { QStringLiteral("--quit-after-load") });
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QCOMPARE(Snapshot(QDir::currentPath()), before);
 }
 
 void TestMainForm::helpAndVersion()

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -261,6 +262,16 @@ int main(int argc, char* argv[])
     TScript script { parser.value(options.From), parser.value(options.To), parser.value(options.Screenshot) };
     if (script.From.isEmpty() != script.To.isEmpty()) {
         std::fprintf(stderr, "qormap: --route-from and --route-to go together\n");
+        return 2;
+    }
+    // An empty --home would quietly mean the current folder, a file would fail later as a missing map.db.
+    if (parser.isSet(homeOption) && parser.value(homeOption).isEmpty()) {
+        std::fprintf(stderr, "qormap: --home needs a folder\n");
+        return 2;
+    }
+    if (parser.isSet(homeOption) && QFileInfo(parser.value(homeOption)).isFile()) {
+        std::fprintf(stderr, "qormap: --home \"%s\" is a file, not a folder\n",
+            parser.value(homeOption).toLocal8Bit().constData());
         return 2;
     }
     const QString appFolder
