@@ -89,11 +89,26 @@ std::vector<const TOptionSpec*> StoredOptions(int TOptionSpec::*order)
 
 } // namespace
 
-void LoadSettings(const TIniFile& ini, TSettings& settings)
+QStringList LoadSettings(const TIniFile& ini, TSettings& settings)
 {
-    settings.DayLimit = ini.ReadInteger(QStringLiteral("fileScan"), QStringLiteral("limitDays"), 30);
+    QStringList corrected;
+    // A present value that does not read as a number is noted; the reader gives the default.
+    const auto checkNumber = [&](const QString& section, const QString& key) {
+        const std::optional<QString> text = ini.Value(section, key);
+        if (text && !TIniFile::ParseInteger(*text))
+            corrected << key;
+    };
+    const QString fileScan = QStringLiteral("fileScan");
+    const QString limitDays = QStringLiteral("limitDays");
+    checkNumber(fileScan, limitDays);
+    settings.DayLimit = ini.ReadInteger(fileScan, limitDays, TSettings().DayLimit);
+    if (settings.DayLimit < MinDayLimit || settings.DayLimit > MaxDayLimit) {
+        settings.DayLimit = TSettings().DayLimit;
+        corrected << limitDays;
+    }
     TOptionStates& o = settings.Options;
     for (const TOptionSpec* b : StoredOptions(&TOptionSpec::ReadOrder)) {
+        checkNumber(Buttons, QLatin1String(b->IniKey));
         const bool value = ini.ReadBool(Buttons, QLatin1String(b->IniKey), b->IniDefault);
         o.SetChecked(b->Option, value);
         // The colour modes are pairs: the other action of the pair takes the opposite.
@@ -105,8 +120,17 @@ void LoadSettings(const TIniFile& ini, TSettings& settings)
     settings.DebugMenu = ini.ReadBool(QStringLiteral("debug"), QStringLiteral("debug"), false);
     settings.CheckUpdateAtStart
         = ini.ReadBool(QStringLiteral("application"), QStringLiteral("CheckForUpdateStartup"), true);
+    checkNumber(QStringLiteral("application"), QStringLiteral("CheckForUpdateStartup"));
     settings.AntiAliasing
-        = ini.ReadString(QStringLiteral("OpenGL"), QStringLiteral("AntiAliasing"), QStringLiteral("2x"));
+        = ini.ReadString(QStringLiteral("OpenGL"), QStringLiteral("AntiAliasing"), TSettings().AntiAliasing);
+    const QStringList levels = { QStringLiteral("none"), QStringLiteral("2x"), QStringLiteral("2xHQ"),
+        QStringLiteral("4x"), QStringLiteral("4xHQ"), QStringLiteral("default") };
+    if (!levels.contains(settings.AntiAliasing, Qt::CaseInsensitive)) {
+        settings.AntiAliasing = TSettings().AntiAliasing;
+        corrected << QStringLiteral("AntiAliasing");
+    }
+    corrected.removeDuplicates();
+    return corrected;
 }
 
 void SaveSettings(TIniFile& ini, const TSettings& settings)

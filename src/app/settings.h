@@ -92,10 +92,16 @@ struct TSettings {
     QString AntiAliasing = QStringLiteral("2x");
 };
 
+// Day limits beyond these are taken for a slip and replaced by the default.
+inline constexpr qint32 MinDayLimit = 0; // 0: no limit
+inline constexpr qint32 MaxDayLimit = 36500;
+
 // Sets every value from ini in the file's table order, missing keys giving their defaults;
 // options are set one after another on top of settings.Options, so within a group the
-// last key read as true wins.
-void LoadSettings(const TIniFile& ini, TSettings& settings);
+// last key read as true wins. A value that cannot be read or is out of range (a negative day
+// limit, an unknown anti-aliasing name) gives the default; the keys so corrected are returned,
+// for the caller to write the file back.
+QStringList LoadSettings(const TIniFile& ini, TSettings& settings);
 // Writes every value except debug, in the settings file's write order.
 void SaveSettings(TIniFile& ini, const TSettings& settings);
 

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 TStartupDatabases OpenDatabases(const QString& appFolder)
 {
     TStartupDatabases result;
@@ -49,6 +51,19 @@ TStartupDatabases OpenDatabases(const QString& appFolder)
     }
     result.CustomCreated = !existed;
     return result;
+}
+
+QString StoreWarning(const QString& appFolder, const QSqlDatabase& custom)
+{
+    // SQLite needs the folder for its journal, so a folder that cannot be written loses the
+    // notes as well.
+    if (!QFileInfo(appFolder).isWritable())
+        return QStringLiteral("cannot write to %1: settings, layout and notes will not be saved")
+            .arg(QDir::toNativeSeparators(appFolder));
+    if (sqlite3_db_readonly(SqliteHandle(custom, CustomDatabaseName), "main") == 1)
+        return QStringLiteral("cannot write to %1: notes, groups, exclusions and routes will not be saved")
+            .arg(QDir::toNativeSeparators(QDir(appFolder).filePath(CustomDatabaseName)));
+    return {};
 }
 
 TStartupFiles::TStartupFiles(const QString& appFolder)

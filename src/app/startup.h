@@ -27,6 +27,10 @@ struct TStartupDatabases {
 // closed, Fatal is set and a custom.db created here is removed again.
 TStartupDatabases OpenDatabases(const QString& appFolder);
 
+// The warning said once at start when appFolder or custom.db (open as custom) cannot be
+// written, so that settings, layout and notes would be lost; empty when both can.
+QString StoreWarning(const QString& appFolder, const QSqlDatabase& custom);
+
 // Notes which files of the application folder a start may create before the universe has
 // loaded, so that a failed start can remove them again and leave the folder as it was.
 class TStartupFiles {

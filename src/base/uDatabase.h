@@ -27,6 +27,12 @@ public:
     // Opens path; on failure returns nullptr and sets error. A file that exists but is not an
     // SQLite database, or cannot be read, fails here rather than at the first statement.
     static std::unique_ptr<TDbConnection> Open(const QString& path, TOpenMode mode, QString* error);
+    // An in-memory copy of the existing SQLite file at path, read in one short read transaction
+    // after which the file is closed again, so a writer waits at most for the copy. Nothing is
+    // written beside the file: no journal, and no -wal or -shm file for a file in
+    // write-ahead-log mode, whose committed log is part of the copy. A journal left by a writer
+    // that died mid-save is rolled back on a private copy, so the copy holds the last commit.
+    static std::unique_ptr<TDbConnection> OpenSnapshot(const QString& path, QString* error);
     ~TDbConnection();
     TDbConnection(const TDbConnection&) = delete;
     TDbConnection& operator=(const TDbConnection&) = delete;
@@ -61,6 +67,14 @@ private:
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+// The SQLite handle under an open Qt SQL connection; throws EDatabaseError naming what when
+// the connection is not an open SQLite database.
+sqlite3* SqliteHandle(const QSqlDatabase& db, const QString& what);
+
+// Why path cannot be opened as a file ("no such file", "permission denied", "is a folder"),
+// or an empty text when it can be read.
+QString FileProblem(const QString& path);
 
 // A forward-only reader straight on the SQLite handle of a Qt connection, for the bulk reads
 // (systems, jumps, stations, agents) where Qt's per-row value cache costs more than the query.

@@ -38,16 +38,26 @@ TIniFile::TIniFile(const QString& fileName)
 TIniFile TIniFile::FromText(const QByteArray& text)
 {
     TIniFile ini;
-    QString all = QString::fromUtf8(text);
-    if (all.startsWith(QChar(0xFEFF)))
-        all.remove(0, 1);
-    QStringList lines = all.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast(); // the final line end
-    for (QString& line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        ini.m_lines.append(ParseLine(line));
+    QByteArray rest = text;
+    if (rest.startsWith("\xEF\xBB\xBF")) {
+        ini.m_bom = rest.left(3);
+        rest.remove(0, 3);
+    }
+    qsizetype start = 0;
+    while (start < rest.size()) {
+        const qsizetype end = rest.indexOf('\n', start);
+        const qsizetype next = end < 0 ? rest.size() : end + 1;
+        const QByteArray raw = rest.mid(start, next - start);
+        QByteArray content = raw;
+        if (content.endsWith('\n'))
+            content.chop(1);
+        if (content.endsWith('\r'))
+            content.chop(1);
+        // Lines in another encoding are only parsed from this text; their bytes are kept.
+        Line line = ParseLine(QString::fromUtf8(content));
+        line.raw = raw;
+        ini.m_lines.append(line);
+        start = next;
     }
     return ini;
 }
@@ -145,6 +155,8 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     const int existing = FindEntry(section, key);
     if (existing >= 0) {
         Line& line = m_lines[existing];
+        if (Unquote(line.value) == value)
+            return;
         line = ParseLine(line.key + QLatin1Char('=') + value);
         return;
     }
@@ -177,10 +189,16 @@ void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
 
 QByteArray TIniFile::ToText() const
 {
-    QString text;
-    for (const Line& line : m_lines)
-        text += line.text + Crlf;
-    return text.toUtf8();
+    QByteArray text = m_bom;
+    bool ended = true;
+    for (const Line& line : m_lines) {
+        if (!ended)
+            text += "\r\n"; // a last line without its end gets one when lines follow
+        const QByteArray bytes = line.raw.isEmpty() ? (line.text + Crlf).toUtf8() : line.raw;
+        text += bytes;
+        ended = bytes.endsWith('\n');
+    }
+    return text;
 }
 
 bool TIniFile::SaveTo(const QString& fileName, QString* error) const

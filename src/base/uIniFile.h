@@ -8,7 +8,8 @@
 // An INI file held as its lines: section lines "[name]" and key=value lines. Section and
 // key names compare without letter case. Writing a key replaces its value in place, adds a
 // missing key after the last entry of its section, and a missing section (after a blank
-// line) at the end; every other line is kept. Saved lines end with CR LF.
+// line) at the end. Every other line keeps its bytes exactly, whatever their encoding and line
+// end, and so does a key written with the value it has; written lines end with CR LF.
 class TIniFile {
 public:
     TIniFile() = default;
@@ -37,7 +38,8 @@ public:
 
 private:
     struct Line {
-        QString text;    // the line as read or written
+        QByteArray raw; // the bytes read, with their line end; empty for a line written here
+        QString text; // the line as read or written
         QString section; // section header name, when this is a header
         QString key;     // key of a key=value line (trimmed)
         QString value;   // value of a key=value line (trimmed)
@@ -49,4 +51,5 @@ private:
     static Line ParseLine(const QString& text);
 
     QList<Line> m_lines;
+    QByteArray m_bom; // a byte order mark the file began with
 };

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
@@ -28,6 +29,8 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <exception>
 
 namespace cli {
@@ -63,6 +66,26 @@ namespace {
         pragma.exec(QStringLiteral("pragma locking_mode = exclusive"));
         pragma.exec(QStringLiteral("pragma mmap_size = 268435456"));
         return connection;
+    }
+
+    // Ends the map connection's lock taken for the load: the application may write a region's
+    // colour while a command computes.
+    void ReleaseLock(const QSqlDatabase& db)
+    {
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("pragma locking_mode = normal"));
+        query.exec(QStringLiteral("select count(1) from sqlite_master")); // the lock goes at the next read
+    }
+
+    // Why home cannot serve as the folder of the universe; empty when it can.
+    QString HomeProblem(const QString& home)
+    {
+        const QFileInfo info(home);
+        if (info.exists() && !info.isDir())
+            return QStringLiteral("the home \"%1\" is a file, not a folder").arg(home);
+        if (!info.exists() && FileProblem(home) != QStringLiteral("permission denied"))
+            return QStringLiteral("the home folder \"%1\" does not exist").arg(home);
+        return {};
     }
 
     // An empty user database in memory: a home without custom.db has no stored exclusions.
@@ -247,8 +270,7 @@ namespace {
     bool AllNamesKnown(const TCliContext& context, const TGalaxy& galaxy, const QStringList& unknown)
     {
         for (const QString& name : unknown)
-            context.Err << "error: unknown system \"" << name
-                        << "\"; closest: " << ClosestNames(galaxy, name).join(QStringLiteral(", ")) << '\n';
+            context.Err << UnknownNameText(galaxy, name) << '\n';
         return unknown.isEmpty();
     }
 
@@ -292,13 +314,29 @@ namespace {
         QString error;
         if (!BuildOptimisePlan(galaxy, request, plan, &error))
             return UsageError(context, QStringLiteral("optimise"), error);
-        const TOptimiseResult result = OptimiseRoute(galaxy, plan, request.Preference);
+        TOptimiseWatch watch;
+        const TInterruptGuard interrupt;
+        watch.Stop = [&interrupt] { return interrupt.Interrupted(); };
+        bool progressShown = false;
+        if (context.Progress)
+            watch.Progress = [&context, &progressShown](const QString& text) {
+                // One line, rewritten in place; the blanks clear what a longer line left.
+                context.Err << '\r' << text.leftJustified(72) << Qt::flush;
+                progressShown = true;
+            };
+        const TOptimiseResult result = OptimiseRoute(galaxy, plan, request.Preference, watch);
+        if (progressShown)
+            context.Err << '\n';
         for (const QString& text : result.Errors)
             context.Err << "error while optimising: " << text << '\n';
         if (request.Json)
             context.Out << QJsonDocument(OptimiseJson(request, result)).toJson(QJsonDocument::Indented);
         else
             context.Out << OptimiseText(result);
+        if (!result.Final) {
+            context.Err << "interrupted: the order printed is the best found so far, not final\n";
+            return ExitInterrupted;
+        }
         if (result.JumpsAfter >= 0)
             return ExitOk;
         context.Err << "no order of the plan has a route through every system\n";
@@ -638,8 +676,10 @@ const std::vector<TCommand>& Commands()
                 "  --prefer WHAT    shortest (default), high or low security\n"
                 "  --json           print the result as one JSON object\n"
                 "The exclusions stored in custom.db apply. Jumps read \"unreachable\" when a leg has no\n"
-                "route. Exit status: 0 with a route, 2 when no order has a route through every system,\n"
-                "1 on errors such as an unknown system name.\n"),
+                "route. Progress goes to standard error when it is a terminal; an interrupt (Ctrl+C)\n"
+                "stops the search and prints the best order found so far, marked not final.\n"
+                "Exit status: 0 with a route, 2 when no order has a route through every system,\n"
+                "130 when interrupted, 1 on errors such as an unknown system name.\n"),
             RunOptimise },
         { QStringLiteral("parse-log"), QStringLiteral("FILE [--json]"),
             QStringLiteral("Prints the reading of one game log: the deciding line's kind, the character, "
@@ -735,8 +775,8 @@ const std::vector<TCommand>& Commands()
     return commands;
 }
 
-int RunCli(
-    const QStringList& args, const QString& defaultHome, QTextStream& out, QTextStream& err, bool leaveToExit)
+int RunCli(const QStringList& args, const QString& defaultHome, QTextStream& out, QTextStream& err,
+    bool leaveToExit, bool progress)
 {
     QString home = defaultHome;
     int i = 0;
@@ -747,7 +787,7 @@ int RunCli(
             return ExitOk;
         }
         bool matched = false;
-        if (!OptionValue(args, i, QStringLiteral("home"), home, matched)) {
+        if (!OptionValue(args, i, QStringLiteral("home"), home, matched) || (matched && home.isEmpty())) {
             err << "error: --home needs a folder\n";
             return ExitError;
         }
@@ -773,7 +813,7 @@ int RunCli(
         WriteCommandHelp(out, *command);
         return ExitOk;
     }
-    const TCliContext context { home, out, err, leaveToExit };
+    const TCliContext context { home, out, err, leaveToExit, progress };
     return command->Run(context, rest);
 }
 
@@ -801,14 +841,22 @@ std::unique_ptr<TUniverse> OpenUniverse(const QString& home, QString* error, boo
         return std::unique_ptr<TUniverse>();
     };
     auto universe = std::make_unique<TUniverse>();
+    const QString homeProblem = HomeProblem(home);
+    if (!homeProblem.isEmpty())
+        return fail(QStringLiteral("error: %1").arg(homeProblem));
     const QDir dir(home);
     QString reason;
     universe->Map = OpenReadOnly(dir.filePath(QStringLiteral("map.db")), &reason);
     if (!universe->Map)
         return fail(QStringLiteral("fatal: unable to open map database (%1)").arg(reason));
+    // custom.db is copied in one short read, so the application's saves never wait for the
+    // tool; an older file's missing tables and columns are added to the copy, empty.
     const QString customPath = dir.filePath(QStringLiteral("custom.db"));
-    universe->Custom
-        = QFileInfo::exists(customPath) ? OpenReadOnly(customPath, &reason) : OpenEmptyCustom(&reason);
+    universe->Custom = FileProblem(customPath) == QStringLiteral("no such file")
+        ? OpenEmptyCustom(&reason)
+        : TDbConnection::OpenSnapshot(customPath, &reason);
+    if (universe->Custom && !schema::ensureCustomSchema(universe->Custom->Db(), &reason))
+        universe->Custom.reset();
     if (!universe->Custom)
         return fail(QStringLiteral("fatal: unable to open custom database (%1)").arg(reason));
 
@@ -833,6 +881,7 @@ std::unique_ptr<TUniverse> OpenUniverse(const QString& home, QString* error, boo
         return fail(
             QStringLiteral("fatal: unable to load the universe: %1").arg(QString::fromUtf8(e.what())));
     }
+    ReleaseLock(universe->Map->Db());
     return universe;
 }
 
@@ -904,6 +953,21 @@ QStringList UnknownNames(const TGalaxy& galaxy, const QStringList& names)
         if (!FindSystem(galaxy, name) && !unknown.contains(name))
             unknown << name;
     return unknown;
+}
+
+QString ShortName(const QString& name)
+{
+    if (name.size() <= MaxNameLength)
+        return QStringLiteral("\"%1\"").arg(name);
+    return QStringLiteral("\"%1...\" (%2 characters)").arg(name.left(40)).arg(name.size());
+}
+
+QString UnknownNameText(const TGalaxy& galaxy, const QString& name)
+{
+    if (name.size() > MaxNameLength)
+        return QStringLiteral("error: unknown system %1; no system has so long a name").arg(ShortName(name));
+    return QStringLiteral("error: unknown system %1; closest: %2")
+        .arg(ShortName(name), ClosestNames(galaxy, name).join(QStringLiteral(", ")));
 }
 
 QStringList UnknownNames(const TGalaxy& galaxy, const TRouteRequest& request)
@@ -1036,11 +1100,27 @@ bool BuildOptimisePlan(const TGalaxy& galaxy, const TOptimiseRequest& request, T
         if (!planned)
             return Fail(error, QStringLiteral("--fixed \"%1\" is not in the plan").arg(name));
     }
+    QStringList repeats;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        for (std::size_t j = i + 1; j < entries.size(); ++j)
+            if (entries[i].System == entries[j].System
+                && (j == i + 1 || !entries[i].Fixed || !entries[j].Fixed)) {
+                repeats << QStringLiteral("\"%1\" is entry %2 and %3")
+                               .arg(entries[i].System->Name)
+                               .arg(i + 1)
+                               .arg(j + 1);
+                break;
+            }
+    if (!repeats.isEmpty())
+        return Fail(error,
+            QStringLiteral("the plan repeats a system (%1); a system can be a waypoint once")
+                .arg(repeats.join(QStringLiteral(", "))));
     plan.Assign(std::move(entries));
     return true;
 }
 
-TOptimiseResult OptimiseRoute(TGalaxy& galaxy, const TPlan& plan, quint8 preference)
+TOptimiseResult OptimiseRoute(
+    TGalaxy& galaxy, const TPlan& plan, quint8 preference, const TOptimiseWatch& watch)
 {
     ResetRouting(galaxy, preference);
     const auto jumps = [&galaxy](const TRoute& route) {
@@ -1052,7 +1132,32 @@ TOptimiseResult OptimiseRoute(TGalaxy& galaxy, const TPlan& plan, quint8 prefere
     result.JumpsBefore = jumps(*route);
     TOptimiseOptions options;
     options.OnError = [&result](const QString& text) { result.Errors << text; };
+    TOptimiseStats stats;
+    options.Stats = &stats;
+    qint32 best = result.JumpsBefore;
+    QElapsedTimer sinceShown;
+    const auto show = [&] {
+        watch.Progress(OptimiseProgressText(best)
+            + QStringLiteral(" (pass %1, %2 orders tried)").arg(stats.Passes).arg(stats.Candidates));
+        sinceShown.start();
+    };
+    // Asked before every candidate, so it shows the progress too: ProcessEvents would have every
+    // candidate check the routing state again. Once stopped, the segments still to come keep
+    // their order.
+    options.Stop = [&] {
+        if (watch.Progress && sinceShown.elapsed() >= 500)
+            show();
+        if (result.Final && watch.Stop && watch.Stop())
+            result.Final = false;
+        return !result.Final;
+    };
+    const auto previousProgress = galaxy.OnOptimiseProgress;
+    if (watch.Progress) {
+        show();
+        galaxy.OnOptimiseProgress = [&best](int jumps) { best = jumps; };
+    }
     const TRoute optimised = OptimisePlan(galaxy, *route, options);
+    galaxy.OnOptimiseProgress = previousProgress;
     result.Order = PlanEntriesOf(optimised);
     result.JumpsAfter = jumps(optimised);
     return result;
@@ -1081,9 +1186,11 @@ QString OptimiseText(const TOptimiseResult& result)
     for (const TPlanEntry& entry : result.Order)
         text += SystemRow(*entry.System, width)
             + (entry.Fixed ? QStringLiteral("  fixed\n") : QStringLiteral("\n"));
-    return text
-        + QStringLiteral("before: %1\nafter:  %2\n")
-              .arg(JumpsOrUnreachable(result.JumpsBefore), JumpsOrUnreachable(result.JumpsAfter));
+    text += QStringLiteral("before: %1\nafter:  %2\n")
+                .arg(JumpsOrUnreachable(result.JumpsBefore), JumpsOrUnreachable(result.JumpsAfter));
+    if (!result.Final)
+        text += QStringLiteral("not final: interrupted, the best order found so far\n");
+    return text;
 }
 
 QJsonObject OptimiseJson(const TOptimiseRequest& request, const TOptimiseResult& result)
@@ -1105,6 +1212,7 @@ QJsonObject OptimiseJson(const TOptimiseRequest& request, const TOptimiseResult&
     json[QStringLiteral("jumpsBefore")] = JumpsJson(result.JumpsBefore);
     json[QStringLiteral("jumpsAfter")] = JumpsJson(result.JumpsAfter);
     json[QStringLiteral("reachable")] = result.JumpsAfter >= 0;
+    json[QStringLiteral("final")] = result.Final;
     return json;
 }
 
@@ -1235,6 +1343,19 @@ namespace {
         text.replace(QLatin1Char('\r'), QStringLiteral("\\n"));
         text.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
         return text;
+    }
+
+} // namespace
+
+// ---------------------------------------------------------------- interrupts
+
+namespace {
+
+    std::atomic<bool> InterruptSeen { false };
+
+    void NoteInterrupt(int)
+    {
+        InterruptSeen.store(true);
     }
 
 } // namespace
@@ -1544,6 +1665,22 @@ QString ClosestText(const std::vector<TClosestRow>& rows)
         table.push_back({ row.Region ? row.Region->Name : QStringLiteral("unknown"), row.System->Name,
             QString::number(row.Jumps), SecurityText(row.System->Security), row.Station->Name });
     return Table(table);
+}
+
+TInterruptGuard::TInterruptGuard()
+{
+    InterruptSeen.store(false);
+    m_previous = std::signal(SIGINT, NoteInterrupt);
+}
+
+TInterruptGuard::~TInterruptGuard()
+{
+    std::signal(SIGINT, m_previous == SIG_ERR ? SIG_DFL : m_previous);
+}
+
+bool TInterruptGuard::Interrupted() const
+{
+    return InterruptSeen.load();
 }
 
 } // namespace cli

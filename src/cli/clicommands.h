@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,12 +27,18 @@ namespace cli {
 constexpr int ExitOk = 0;
 constexpr int ExitError = 1; // bad usage, unknown names, unreadable files
 constexpr int ExitUnreachable = 2; // no route (route), no order reaching every system (optimise)
+constexpr int ExitInterrupted = 130; // stopped by an interrupt; what was found so far is printed
+
+// Longer names are refused at once: no system is named like that, and the closest-name search
+// would take long over so long a text.
+constexpr qsizetype MaxNameLength = 100;
 
 struct TCliContext {
     QString Home; // the folder holding map.db and custom.db
     QTextStream& Out;
     QTextStream& Err;
     bool LeaveToExit = false; // the process ends after the command: its data is left for the system to free
+    bool Progress = false; // Err is a terminal: long commands report their progress there
 };
 
 // One command of the table: adding a command is one entry and its run function.
@@ -48,12 +55,30 @@ const std::vector<TCommand>& Commands();
 // Runs a command line (without the program name); defaultHome serves when --home is not given.
 // leaveToExit: see TCliContext.
 int RunCli(const QStringList& args, const QString& defaultHome, QTextStream& out, QTextStream& err,
-    bool leaveToExit = false);
+    bool leaveToExit = false, bool progress = false);
+
+// While it lives, an interrupt (SIGINT) is noted instead of ending the process; the handler
+// that was there before comes back when it goes.
+class TInterruptGuard {
+public:
+    TInterruptGuard();
+    ~TInterruptGuard();
+    TInterruptGuard(const TInterruptGuard&) = delete;
+    TInterruptGuard& operator=(const TInterruptGuard&) = delete;
+    bool Interrupted() const;
+
+private:
+    void (*m_previous)(int) = nullptr;
+};
 
 // The universe as the commands need it: opened read-only, nothing written to the home folder.
+// custom.db is read once, as a copy, and no lock on either file is held after the load, so the
+// application beside the tool saves as usual.
 struct TUniverse {
     std::unique_ptr<TDbConnection> Map;
-    std::unique_ptr<TDbConnection> Custom; // an empty in-memory user database when custom.db is absent
+    // An in-memory copy of custom.db with every table and column (missing ones empty); an
+    // empty user database when custom.db is absent.
+    std::unique_ptr<TDbConnection> Custom;
     std::unique_ptr<TGalaxy> Galaxy; // declared last: freed before the connections
 };
 
@@ -71,6 +96,11 @@ TSystem* FindSystem(const TGalaxy& galaxy, const QString& name);
 QStringList ClosestNames(const TGalaxy& galaxy, const QString& name, int count = 5);
 // The names that no system carries, each once, in the order given.
 QStringList UnknownNames(const TGalaxy& galaxy, const QStringList& names);
+// The name as messages quote it: names longer than MaxNameLength cut, with their length.
+QString ShortName(const QString& name);
+// The error line for a name no system carries: the closest names, or for a name longer than
+// MaxNameLength only its shortened form.
+QString UnknownNameText(const TGalaxy& galaxy, const QString& name);
 
 // ---- the route command
 struct TRouteRequest {
@@ -129,7 +159,9 @@ QStringList UnknownNames(const TGalaxy& galaxy, const TOptimiseRequest& request)
 
 // The plan as the planner holds it: the start checked, the waypoints unchecked in the given
 // order, the end checked, and every entry of a --fixed system checked. Every name must be known;
-// false with error set when a --fixed system is not in the plan.
+// false with error set when a --fixed system is not in the plan or when a system is planned twice
+// where the two entries could meet (a leg from a system to itself has no route): next to each
+// other, or either of them free to move. A round trip (start and end the same) is allowed.
 bool BuildOptimisePlan(const TGalaxy& galaxy, const TOptimiseRequest& request, TPlan& plan, QString* error);
 
 struct TOptimiseResult {
@@ -137,14 +169,23 @@ struct TOptimiseResult {
     qint32 JumpsBefore = -1; // through the given order; -1 when a leg has no route
     qint32 JumpsAfter = -1; // through the optimised order; -1 when no order has a route
     QStringList Errors; // segments whose optimisation ended on an error ("p:%d s:%d t:%d idx:%d")
+    bool Final = true; // false when stopped early: the best order found until then
+};
+
+// What watches a running optimisation: Stop is asked between candidates (true ends it with the
+// best order so far); Progress gets a status line now and then.
+struct TOptimiseWatch {
+    std::function<bool()> Stop;
+    std::function<void(const QString&)> Progress;
 };
 
 // Applies the preference over the stored exclusions (read again from the custom database) and
 // runs the planner's optimiser over the plan.
-TOptimiseResult OptimiseRoute(TGalaxy& galaxy, const TPlan& plan, quint8 preference);
+TOptimiseResult OptimiseRoute(
+    TGalaxy& galaxy, const TPlan& plan, quint8 preference, const TOptimiseWatch& watch = {});
 
 // One line per plan entry (name, security, region, "fixed" for checked ones), then the jumps
-// before and after ("unreachable" for -1).
+// before and after ("unreachable" for -1), and a last line when the order is not final.
 QString OptimiseText(const TOptimiseResult& result);
 QJsonObject OptimiseJson(const TOptimiseRequest& request, const TOptimiseResult& result);
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -14,7 +16,9 @@ int main(int argc, char** argv)
     {
         QTextStream out(stdout);
         QTextStream err(stderr);
-        status = cli::RunCli(app.arguments().mid(1), QCoreApplication::applicationDirPath(), out, err, true);
+        const bool progress = ::isatty(::fileno(stderr)) == 1;
+        status = cli::RunCli(
+            app.arguments().mid(1), QCoreApplication::applicationDirPath(), out, err, true, progress);
     }
     // Nothing is left to write or close: skip the teardown of the libraries.
     std::fflush(stdout);

@@ -172,12 +172,21 @@ bool ensureCustomSchema(QSqlDatabase db, QString* error)
     if (!db.isOpen())
         return fail(QStringLiteral("custom database is not open"));
 
-    const QList<TableSpec>& tables = customTables();
+    const std::vector<TableDecl>& tables = customDecls();
     const QStringList statements = customCreateStatements();
     QStringList needed;
-    for (qsizetype i = 0; i < tables.size(); ++i) {
-        if (!tableExists(db, tables[i].name))
-            needed << statements[i];
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const QString table = QLatin1String(tables[i].name);
+        if (!tableExists(db, table)) {
+            needed << statements[qsizetype(i)];
+            continue;
+        }
+        // An older file lacks columns added since; saves would fail on them later.
+        const QStringList present = columnsOf(db, table);
+        for (const ColumnDecl& column : tables[i].columns)
+            if (!present.contains(QLatin1String(column.name), Qt::CaseInsensitive))
+                needed << QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2 %3")
+                              .arg(table, QLatin1String(column.name), QLatin1String(column.type));
     }
     if (needed.isEmpty())
         return true;

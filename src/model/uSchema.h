@@ -25,8 +25,8 @@ QStringList mapIndexStatements();
 // CREATE TABLE IF NOT EXISTS statements for the custom database, one per table of customTables().
 QStringList customCreateStatements();
 
-// Adds the custom tables missing from an open custom database, in one transaction; existing
-// tables and their rows are left untouched. False with the database's error text on failure.
+// Adds the custom tables and columns missing from an open custom database, in one transaction;
+// existing columns and rows are left untouched. False with the database's error text on failure.
 bool ensureCustomSchema(QSqlDatabase db, QString* error);
 
 // The first table, or "table.column", of mapTables() missing from db; empty when all are there.

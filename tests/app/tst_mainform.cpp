@@ -37,6 +37,8 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include <unistd.h>
+
 namespace {
 
 // Every file of a folder with its bytes: "writes nothing" means this does not change.
@@ -85,6 +87,25 @@ bool ExecSql(const QString& path, const QStringList& statements)
     return ok;
 }
 
+// The first column of the first row of a query on an SQLite file.
+QString QueryScalarOn(const QString& path, const QString& sql)
+{
+    QString value;
+    {
+        QSqlDatabase db
+            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tst_mainform_scalar"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                value = q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("tst_mainform_scalar"));
+    return value;
+}
+
 // Tables and their columns (lower case) of an SQLite file.
 QMap<QString, QStringList> TablesOf(const QString& path)
 {
@@ -118,10 +139,14 @@ struct RunResult {
     QString err;
 };
 
-// Runs the application; platform "" runs it as on a machine without any display.
-RunResult RunApp(const QStringList& args, const QString& platform = QStringLiteral("offscreen"))
+// Runs the application; platform "" runs it as on a machine without any display. unprivileged:
+// as a user without rights to root-owned test files (root drops to nobody for the run).
+RunResult RunApp(
+    const QStringList& args, const QString& platform = QStringLiteral("offscreen"), bool unprivileged = false)
 {
     QProcess p;
+    if (unprivileged)
+        testsupport::RunUnprivileged(p);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (platform.isEmpty()) {
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -251,6 +276,13 @@ private slots:
     void runCreatesMissingCustomDatabase();
     void runAddsMissingCustomTables();
     void runEndToEnd();
+    void olderCustomDatabaseGainsColumns();
+    void settingsCorrectedAtStart();
+    void unwritableHomeSaidOnce_data();
+    void unwritableHomeSaidOnce();
+    void scriptEndsWhenALoaderFails();
+    void homeOptionErrors_data();
+    void homeOptionErrors();
     void closeStopsTheOptimiser();
     void preferenceWaitsForTheOptimiser();
     void closedWindowsComeBack();
@@ -779,7 +811,8 @@ void TestMainForm::fatalRuns_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("missing map.db") << "missing map" << FatalMapDatabase;
     QTest::newRow("map.db not SQLite") << "text map" << FatalMapDatabase;
-    QTest::newRow("map.db unreadable") << "unreadable map" << FatalMapDatabase;
+    QTest::newRow("map.db unreadable") << "unreadable map"
+                                       << "map.db: permission denied";
     QTest::newRow("map.db a folder") << "folder map" << FatalMapDatabase;
     QTest::newRow("custom.db not a database") << "text custom" << FatalCustomDatabase;
     QTest::newRow("map.db lacks a column") << "drop column"
@@ -802,9 +835,10 @@ void TestMainForm::fatalRuns()
     if (kind == "text map") {
         QVERIFY(WriteAll(mapPath, "not a database"));
     } else if (kind == "unreadable map") {
+        // The run is unprivileged: it may enter the folder but not read map.db.
+        QFile::setPermissions(
+            home.path(), QFile::permissions(home.path()) | QFileDevice::ReadOther | QFileDevice::ExeOther);
         QFile::setPermissions(mapPath, QFileDevice::Permissions());
-        if (QFile(mapPath).open(QIODevice::ReadOnly))
-            QSKIP("permissions do not apply (running as root)");
     } else if (kind == "folder map") {
         QVERIFY(QFile::remove(mapPath));
         QVERIFY(QDir(home.path()).mkdir(MapDatabaseName));
@@ -823,8 +857,8 @@ void TestMainForm::fatalRuns()
     }
     const auto before = Snapshot(home.path());
 
-    const RunResult r
-        = RunApp({ QStringLiteral("--home"), home.path(), QStringLiteral("--quit-after-load") });
+    const RunResult r = RunApp({ QStringLiteral("--home"), home.path(), QStringLiteral("--quit-after-load") },
+        "offscreen", kind == "unreadable map");
     QFile::setPermissions(mapPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(r.finished);
     QVERIFY2(r.exitCode > 0, qPrintable(r.err));
@@ -888,6 +922,143 @@ void TestMainForm::runEndToEnd()
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY(ReadAll(home.file(QStringLiteral("vudoza.cfg"))).startsWith("[fileScan]\r\nlimitDays=30\r\n"));
     VerifyLoadLog(ReadAll(home.file(QStringLiteral("VUDoza.log"))));
+}
+
+// Every custom table of an older file lacking its last column gets it back at start, with the
+// rows it had; saves that write the column then work.
+void TestMainForm::olderCustomDatabaseGainsColumns()
+{
+    testsupport::TempHome home;
+    const QString customPath = home.file(CustomDatabaseName);
+    QStringList statements { "insert into systemBlocks values (30000001, 10, 'kept')" };
+    for (const schema::TableSpec& table : schema::customTables())
+        statements
+            << QStringLiteral("alter table \"%1\" drop column %2").arg(table.name, table.columns.last());
+    QVERIFY(ExecSql(customPath, statements));
+    QVERIFY(!TablesOf(customPath).value("systemblocks").contains("description"));
+    {
+        const TStartupDatabases dbs = OpenDatabases(home.path());
+        QVERIFY2(dbs.Fatal.isEmpty(), qPrintable(dbs.Detail));
+        RunQuery(dbs.Custom->Db(),
+            "insert into systemBlocks (systemID, tresHold, description) values (?, ?, ?)",
+            { 30000002, 10, "new" });
+        QCOMPARE(
+            QueryScalar(dbs.Custom->Db(), "select count(1) from systemBlocks where tresHold = 10").toInt(),
+            2);
+    }
+    const auto tables = TablesOf(customPath);
+    for (const schema::TableSpec& table : schema::customTables())
+        for (const QString& column : table.columns)
+            QVERIFY2(tables.value(table.name.toLower()).contains(column.toLower()),
+                qPrintable(table.name + "." + column));
+}
+
+// A day limit out of range starts as the default and is written back at once; the settings file's
+// other lines keep their bytes.
+void TestMainForm::settingsCorrectedAtStart()
+{
+    testsupport::TempHome home;
+    const QString vudoza = home.file(QStringLiteral("vudoza.cfg"));
+    const QByteArray foreign = "; \xC9\xE8\xD6\xC3\n[plugins]\n path = x \n";
+    QVERIFY(WriteAll(vudoza, foreign + "[fileScan]\r\nlimitDays=-3\r\n"));
+    TMainForm form(home.path());
+    form.show();
+    QVERIFY(form.LoadSequence());
+    QCOMPARE(form.DayLimit, 30);
+    QVERIFY(ReadAll(vudoza).startsWith(foreign + "[fileScan]\r\nlimitDays=30\r\n"));
+    QVERIFY(ReadAll(home.file(QStringLiteral("VUDoza.log"))).contains("vudoza.cfg: limitDays out of range"));
+    form.close();
+    QVERIFY(ReadAll(vudoza).startsWith(foreign + "[fileScan]\r\nlimitDays=30\r\n"));
+}
+
+// A home (or only custom.db) the user cannot write: the start says so once and the run goes on;
+// nothing in the home changes.
+void TestMainForm::unwritableHomeSaidOnce_data()
+{
+    QTest::addColumn<bool>("folderWritable");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("home folder") << false << "settings, layout and notes will not be saved";
+    QTest::newRow("custom.db") << true << "notes, groups, exclusions and routes will not be saved";
+}
+
+void TestMainForm::unwritableHomeSaidOnce()
+{
+    QFETCH(bool, folderWritable);
+    QFETCH(QString, message);
+    testsupport::TempHome home;
+    // A first run leaves every file a run writes, so that only the saves are at stake.
+    QCOMPARE(
+        RunApp({ QStringLiteral("--home"), home.path(), QStringLiteral("--quit-after-load") }).exitCode, 0);
+    // The run is as nobody when the test is root, else as the owner: that user's write bit decides.
+    const QFileDevice::Permissions write
+        = ::geteuid() == 0 ? QFileDevice::WriteOther : QFileDevice::WriteOwner;
+    const QFileDevice::Permissions read
+        = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions enter
+        = read | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    for (const QFileInfo& info : QDir(home.path()).entryInfoList(QDir::Files))
+        QVERIFY(QFile::setPermissions(
+            info.filePath(), folderWritable && info.fileName() != CustomDatabaseName ? read | write : read));
+    QVERIFY(QFile::setPermissions(home.path(), folderWritable ? enter | write : enter));
+    const auto before = Snapshot(home.path());
+
+    const RunResult r = RunApp(
+        { QStringLiteral("--home"), home.path(), QStringLiteral("--quit-after-load") }, "offscreen", true);
+    QFile::setPermissions(home.path(), enter | QFileDevice::WriteOwner);
+    QVERIFY(r.finished);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.err.count(message), 1);
+    if (!folderWritable)
+        QCOMPARE(Snapshot(home.path()), before);
+    else
+        QCOMPARE(ReadAll(home.file(CustomDatabaseName)), before.value(CustomDatabaseName));
+}
+
+// The jumps cannot be read (a read of the table fails at its first row): a scripted run ends
+// with the loader's message and a failure status instead of waiting.
+void TestMainForm::scriptEndsWhenALoaderFails()
+{
+    testsupport::TempHome home;
+    QVERIFY(ExecSql(home.file(MapDatabaseName),
+        { "alter table jumps rename to gates",
+            "create view jumps as select fromSolarSystemID, toSolarSystemID from gates "
+            "where abs(-9223372036854775807 - 1) > 0" }));
+    const QString first
+        = QueryScalarOn(home.file(MapDatabaseName), "select min(solarSystemName) from solarSystems");
+    const QString last
+        = QueryScalarOn(home.file(MapDatabaseName), "select max(solarSystemName) from solarSystems");
+    for (const QStringList& script : { QStringList { "--route-from", first, "--route-to", last },
+             QStringList { "--screenshot", home.file("shot.png") } }) {
+        const RunResult r = RunApp(QStringList { QStringLiteral("--home"), home.path() } + script);
+        QVERIFY(r.finished);
+        QVERIFY(r.exitCode != 0);
+        QVERIFY2(r.err.contains("the universe did not finish loading: "), qPrintable(r.err));
+        QVERIFY2(r.err.contains("integer overflow"), qPrintable(r.err));
+    }
+    QVERIFY(!QFileInfo::exists(home.file("shot.png")));
+}
+
+void TestMainForm::homeOptionErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << QStringList { "--home", "" } << "--home needs a folder";
+    QTest::newRow("empty after =") << QStringList { "--home=" } << "--home needs a folder";
+    QTest::newRow("a file") << QStringList { "--home", QStringLiteral(QORMAP_APP) }
+                            << "is a file, not a folder";
+}
+
+// --home says what is wrong with it before anything is opened, and writes nothing.
+void TestMainForm::homeOptionErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    const auto before = Snapshot(QDir::currentPath());
+    const RunResult r = RunApp(args + QStringList { QStringLiteral("--quit-after-load") });
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QCOMPARE(Snapshot(QDir::currentPath()), before);
 }
 
 void TestMainForm::helpAndVersion()

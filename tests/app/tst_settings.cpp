@@ -81,6 +81,9 @@ private slots:
     void debugNeverWrittenButKept();
     void updateKeepsExistingLines();
     void roundTrip();
+    void outOfRangeFallsBack_data();
+    void outOfRangeFallsBack();
+    void foreignLinesKeepTheirBytes();
     void saveReplacesFileWhole();
     void groupRule();
     void applyDisplayOptionsDefaults();
@@ -187,8 +190,11 @@ void TestSettings::integers_data()
     QTest::newRow("hexadecimal") << "0x2D" << 45;
     QTest::newRow("hexadecimal upper X") << "0X2d" << 45;
     QTest::newRow("blanks around") << "  12  " << 12;
-    QTest::newRow("negative") << "-5" << -5;
-    QTest::newRow("top bit set") << "0xFFFFFFFF" << -1;
+    QTest::newRow("no limit") << "0" << 0;
+    QTest::newRow("largest") << "36500" << 36500;
+    QTest::newRow("negative is out of range") << "-5" << 30;
+    QTest::newRow("top bit set is negative") << "0xFFFFFFFF" << 30;
+    QTest::newRow("beyond a century") << "36501" << 30;
     QTest::newRow("empty") << "" << 30;
     QTest::newRow("prefix only") << "0x" << 30;
     QTest::newRow("letters") << "abc" << 30;
@@ -276,10 +282,11 @@ void TestSettings::updateKeepsExistingLines()
     settings.DayLimit = 12;
     SaveSettings(ini, settings);
     const QByteArray text = ini.ToText();
-    // Existing keys keep their place and spelling, new ones follow the section's last entry.
-    QVERIFY(text.startsWith("; my settings\r\n[buttons]\r\nsmartnames=1\r\nUnknown=7\r\nDrawJumps=0\r\n"));
+    // Existing keys keep their place and spelling, new ones follow the section's last entry;
+    // lines not written keep their bytes, LF ends among them.
+    QVERIFY(text.startsWith("; my settings\n[buttons]\nsmartnames=1\r\nUnknown=7\nDrawJumps=0\r\n"));
     QCOMPARE(text.count("martNames=") + text.count("martnames="), 1);
-    QVERIFY(text.contains("\r\nJmpClrType=1\r\nRegionHotTrack=1\r\n\r\n[fileScan]\r\nlimitDays=12\r\n\r\n"
+    QVERIFY(text.contains("\r\nJmpClrType=1\r\nRegionHotTrack=1\r\n\n[fileScan]\nlimitDays=12\r\n\r\n"
                           "[application]\r\nCheckForUpdateStartup=1\r\n\r\n[OpenGL]\r\nAntiAliasing=2x\r\n"));
     QVERIFY(text.endsWith("AntiAliasing=2x\r\n"));
 }
@@ -289,7 +296,7 @@ void TestSettings::roundTrip()
     TSettings settings;
     settings.DayLimit = 5;
     settings.CheckUpdateAtStart = false;
-    settings.AntiAliasing = QStringLiteral("8x");
+    settings.AntiAliasing = QStringLiteral("4xHQ");
     for (TOption o : { TOption::DrawJumps, TOption::NoNames, TOption::SysClrSec, TOption::JmpClrSec,
              TOption::CursorZoom, TOption::PreferHigh, TOption::MyStation })
         settings.Options.SetChecked(o, true);
@@ -300,13 +307,72 @@ void TestSettings::roundTrip()
     TSettings read = Loaded(ini.ToText());
     QCOMPARE(read.DayLimit, 5);
     QCOMPARE(read.CheckUpdateAtStart, false);
-    QCOMPARE(read.AntiAliasing, QStringLiteral("8x"));
+    QCOMPARE(read.AntiAliasing, QStringLiteral("4xHQ"));
     // Neither NoNames nor CursorZoom has a key: reading leaves them as they were, and their
     // groups' keyed options read as off.
     TOptionStates expected = settings.Options;
     expected.SetChecked(TOption::NoNames, false);
     expected.SetChecked(TOption::CursorZoom, false);
     QCOMPARE(CheckedNames(read.Options), CheckedNames(expected));
+}
+
+// A value out of range or unreadable reads as its default, is reported, and the file written
+// afterwards holds the default in its place.
+void TestSettings::outOfRangeFallsBack_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("corrected");
+    QTest::addColumn<QByteArray>("written"); // a line of the file written back
+    QTest::newRow("in range") << QByteArray("[fileScan]\nlimitDays=0\n[OpenGL]\nAntiAliasing=4xhq\n")
+                              << QStringList() << QByteArray("limitDays=0\n");
+    QTest::newRow("negative day limit") << QByteArray("[fileScan]\nlimitDays=-3\n")
+                                        << QStringList { "limitDays" } << QByteArray("limitDays=30\r\n");
+    QTest::newRow("unreadable day limit") << QByteArray("[fileScan]\nlimitDays=ten\n")
+                                          << QStringList { "limitDays" } << QByteArray("limitDays=30\r\n");
+    QTest::newRow("unknown anti-aliasing")
+        << QByteArray("[OpenGL]\nAntiAliasing=8x\n") << QStringList { "AntiAliasing" }
+        << QByteArray("AntiAliasing=2x\r\n");
+    QTest::newRow("unreadable option and update check")
+        << QByteArray("[buttons]\nHotTrack=yes\n[application]\nCheckForUpdateStartup=?\n")
+        << QStringList { "HotTrack", "CheckForUpdateStartup" } << QByteArray("HotTrack=1\r\n");
+}
+
+void TestSettings::outOfRangeFallsBack()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, corrected);
+    QFETCH(QByteArray, written);
+    TIniFile ini = TIniFile::FromText(file);
+    TSettings settings;
+    QCOMPARE(LoadSettings(ini, settings), corrected);
+    SaveSettings(ini, settings);
+    QVERIFY2(ini.ToText().contains(written), ini.ToText().constData());
+    TSettings again;
+    QCOMPARE(LoadSettings(TIniFile::FromText(ini.ToText()), again), QStringList());
+}
+
+// Lines the settings do not own keep their bytes: another encoding, LF ends, blanks, a last line
+// without its end; a file that already says what the settings hold is written back unchanged.
+void TestSettings::foreignLinesKeepTheirBytes()
+{
+    const QByteArray gbkComment = "; \xC9\xE8\xD6\xC3\xCE\xC4\xBC\xFE\n"; // a comment in GBK
+    const QByteArray foreign = "[plugins]\n  path = C:\\\xB9\xA4\xBE\xDF  \nflag=\x80\xFF\r\n";
+    QByteArray file = gbkComment + DefaultFile + foreign + "trailing line without end";
+    TIniFile ini = TIniFile::FromText(file);
+    TSettings settings;
+    QCOMPARE(LoadSettings(ini, settings), QStringList());
+    SaveSettings(ini, settings);
+    QCOMPARE(ini.ToText(), file);
+
+    settings.DayLimit = 7;
+    SaveSettings(ini, settings);
+    QByteArray expected = file;
+    expected.replace("limitDays=30", "limitDays=7");
+    QCOMPARE(ini.ToText(), expected);
+
+    // A key added after the last line ends that line first.
+    ini.WriteString(QStringLiteral("plugins"), QStringLiteral("new"), QStringLiteral("1"));
+    QCOMPARE(ini.ToText(), expected + "\r\nnew=1\r\n");
 }
 
 void TestSettings::saveReplacesFileWhole()

@@ -18,6 +18,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <csignal>
+
 namespace {
 
 struct Run {
@@ -26,9 +31,13 @@ struct Run {
     QString err;
 };
 
-Run RunCliProcess(const QStringList& args)
+// unprivileged: the tool runs as a user without rights to what root-owned test files deny
+// (as root it drops to nobody; otherwise it is such a user already).
+Run RunCliProcess(const QStringList& args, bool unprivileged = false)
 {
     QProcess p;
+    if (unprivileged)
+        testsupport::RunUnprivileged(p);
     p.start(QStringLiteral(QORMAP_CLI), args);
     Run run;
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
@@ -64,6 +73,47 @@ QStringList Snapshot(const QString& dir)
     files.sort();
     return files;
 }
+
+// Names of the files created or removed in dir while run ran, as seen by inotify: files that
+// appear and vanish again are caught too.
+QStringList FilesTouched(const QString& dir, const std::function<void()>& run)
+{
+    const int fd = ::inotify_init1(IN_NONBLOCK);
+    if (fd < 0
+        || ::inotify_add_watch(fd, QFile::encodeName(dir).constData(), IN_CREATE | IN_DELETE | IN_MOVED_TO)
+            < 0)
+        return { QStringLiteral("<no inotify>") };
+    run();
+    QStringList names;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(p);
+            if (event->len > 0)
+                names << QString::fromLocal8Bit(event->name);
+            p += sizeof(inotify_event) + event->len;
+        }
+    ::close(fd);
+    return names;
+}
+
+// A device that stands for a terminal's standard error and raises SIGINT at its first write,
+// as a user pressing Ctrl+C when the first progress line shows.
+class InterruptingErr : public QIODevice {
+public:
+    InterruptingErr() { open(QIODevice::WriteOnly); }
+    QByteArray written;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (written.isEmpty())
+            std::raise(SIGINT);
+        written.append(data, size);
+        return size;
+    }
+};
 
 // The route text the command must print for the request, computed in process.
 QString ExpectedText(cli::TUniverse& universe, const cli::TRouteRequest& request)
@@ -157,6 +207,17 @@ private slots:
     void centralJumpsAndClosest();
     void centralGenerate();
     void regionUsageErrors();
+    void storesAreFreeAfterTheLoad();
+    void leftJournalIsRolledBackAside();
+    void customStoreForms_data();
+    void customStoreForms();
+    void homeMessages_data();
+    void homeMessages();
+    void longNameRejectedAtOnce();
+    void repeatedEntries_data();
+    void repeatedEntries();
+    void optimiseProgressAndInterrupt();
+    void interruptGuardRestoresHandler();
 
 private:
     // Jumps of the route through names in that order as the route command builds it; -1 without one.
@@ -1062,6 +1123,299 @@ void TestCli::regionUsageErrors()
         QVERIFY(run.out.isEmpty());
         QVERIFY2(run.err.startsWith("error: "), qPrintable(run.err));
     }
+}
+
+// After the load the tool holds no lock: a writer that never waits saves to both files at once,
+// and the tool goes on from what it read.
+void TestCli::storesAreFreeAfterTheLoad()
+{
+    testsupport::TempHome home;
+    QString error;
+    const auto universe = cli::OpenUniverse(home.path(), &error);
+    QVERIFY2(universe, qPrintable(error));
+    const qint32 detour = universe->Galaxy->SystemByName(m_detour)->ID;
+    const std::pair<const char*, QString> writes[] = {
+        { "custom.db",
+            QStringLiteral("insert into systemBlocks (systemID, tresHold) values (%1, 2147483647)")
+                .arg(detour) },
+        { "map.db", QStringLiteral("update regions set color = 255") },
+    };
+    for (const auto& [file, sql] : writes) {
+        auto writer = TDbConnection::Open(home.file(file), TOpenMode::ExistingOnly, &error);
+        QVERIFY2(writer, qPrintable(error));
+        QSqlDatabase db = writer->Db();
+        db.close();
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        QVERIFY(db.open());
+        try {
+            RunQuery(db, QStringLiteral("begin immediate"));
+            RunQuery(db, sql);
+            RunQuery(db, QStringLiteral("commit"));
+        } catch (const EDatabaseError& e) {
+            QFAIL(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(file), QString::fromUtf8(e.what()))));
+        }
+    }
+    QCOMPARE(
+        RouteNames(cli::RouteText(cli::PlanRoute(*universe->Galaxy, Request(m_first, m_far)))), m_direct);
+}
+
+// A writer that died mid-save left its journal and half-written pages: the tool reads the last
+// commit (the stored block), and the home keeps both files as they were for the application's
+// own rollback at its next start.
+void TestCli::leftJournalIsRolledBackAside()
+{
+    testsupport::TempHome live;
+    testsupport::TempHome crashed;
+    QVERIFY(StoreBlock(live, m_detour));
+    {
+        QString error;
+        auto writer = TDbConnection::Open(live.file("custom.db"), TOpenMode::ExistingOnly, &error);
+        QVERIFY2(writer, qPrintable(error));
+        const QSqlDatabase db = writer->Db();
+        RunQuery(db, "pragma cache_size = 2"); // pages reach the file before the commit
+        RunQuery(db, "begin");
+        RunQuery(db, "delete from systemBlocks");
+        for (int i = 0; i < 100; ++i)
+            RunQuery(db,
+                "insert into systemNotes (systemID, noteType, entityID, noteText) values (?, 0, 0, ?)",
+                { 30000001 + i, QString(2000, QLatin1Char('n')) });
+        for (const char* file : { "custom.db", "custom.db-journal" }) {
+            QFile::remove(crashed.file(file));
+            QVERIFY(QFile::copy(live.file(file), crashed.file(file)));
+        }
+        RunQuery(db, "rollback");
+    }
+    QVERIFY(
+        testsupport::readFile(crashed.file("custom.db")) != testsupport::readFile(live.file("custom.db")));
+    const QStringList before = Snapshot(crashed.path());
+    const Run run = Route(crashed.path(), { m_first, m_far });
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    QVERIFY(!RouteNames(run.out).contains(m_detour));
+    QVERIFY(RouteNames(run.out).contains(m_far));
+    QCOMPARE(Snapshot(crashed.path()), before);
+}
+
+// custom.db in the forms a user meets: the stored block applies, custom.db keeps its bytes and no
+// file appears or goes in the home, even for a moment.
+void TestCli::customStoreForms_data()
+{
+    QTest::addColumn<QStringList>("setup"); // run before the block is stored
+    QTest::addColumn<bool>("writerOpen"); // the connection that stored it stays open during the run
+    QTest::newRow("rollback journal") << QStringList() << false;
+    QTest::newRow("write-ahead log, writer open, block only in the log")
+        << QStringList { "pragma journal_mode = wal", "pragma wal_autocheckpoint = 0" } << true;
+    QTest::newRow("write-ahead log, closed") << QStringList { "pragma journal_mode = wal" } << false;
+    QTest::newRow("older file without tables")
+        << QStringList { "drop table routes", "drop table routeSystems", "drop table \"groups\"" } << false;
+    QTest::newRow("older file without columns")
+        << QStringList { "create table b as select systemID, tresHold from systemBlocks",
+               "drop table systemBlocks", "alter table b rename to systemBlocks",
+               "create table n as select systemID, noteText from systemNotes", "drop table systemNotes",
+               "alter table n rename to systemNotes" }
+        << false;
+}
+
+void TestCli::customStoreForms()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(bool, writerOpen);
+    testsupport::TempHome home;
+    QString error;
+    auto writer = TDbConnection::Open(home.file("custom.db"), TOpenMode::ExistingOnly, &error);
+    QVERIFY2(writer, qPrintable(error));
+    for (const QString& sql : setup)
+        RunQuery(writer->Db(), sql);
+    RunQuery(writer->Db(), "insert into systemBlocks (systemID, tresHold) values (?, ?)",
+        { m_universe->Galaxy->SystemByName(m_detour)->ID, BlockedThreshold });
+    if (!writerOpen)
+        writer.reset();
+    QCOMPARE(QFileInfo::exists(home.file("custom.db-wal")), writerOpen);
+
+    const QStringList before = Snapshot(home.path());
+    const QByteArray file = testsupport::readFile(home.file("custom.db"));
+    const QByteArray log = testsupport::readFile(home.file("custom.db-wal"));
+    Run run;
+    const QStringList touched = FilesTouched(home.path(), [&] {
+        run = Route(home.path(), { m_first, m_far });
+    });
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    QVERIFY(!RouteNames(run.out).contains(m_detour));
+    QVERIFY(RouteNames(run.out).contains(m_far));
+    QCOMPARE(touched, QStringList());
+    if (!writerOpen) // an open writer's -shm holds the readers' marks
+        QCOMPARE(Snapshot(home.path()), before);
+    QCOMPARE(testsupport::readFile(home.file("custom.db")), file);
+    QCOMPARE(testsupport::readFile(home.file("custom.db-wal")), log);
+}
+
+void TestCli::homeMessages_data()
+{
+    QTest::addColumn<QString>("home"); // file: a file; missing; denied: a folder nobody may enter;
+                                       // mapDenied: map.db nobody may read; "" and "=": empty values
+    QTest::addColumn<QString>("message");
+    QTest::newRow("home is a file") << "file"
+                                    << "is a file, not a folder";
+    QTest::newRow("empty home") << ""
+                                << "--home needs a folder";
+    QTest::newRow("empty home after =") << "="
+                                        << "--home needs a folder";
+    QTest::newRow("missing home") << "missing"
+                                  << "does not exist";
+    QTest::newRow("folder without permission") << "denied"
+                                               << "permission denied";
+    QTest::newRow("map.db without permission") << "mapDenied"
+                                               << "permission denied";
+}
+
+void TestCli::homeMessages()
+{
+    QFETCH(QString, home);
+    QFETCH(QString, message);
+    testsupport::TempHome temp;
+    // Others may pass through the throw-away folder, so only the case's own denial counts.
+    QFile::setPermissions(
+        temp.path(), QFile::permissions(temp.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther);
+    QFile::setPermissions(
+        temp.file("map.db"), QFile::permissions(temp.file("map.db")) | QFileDevice::ReadOther);
+    QFile::setPermissions(
+        temp.file("custom.db"), QFile::permissions(temp.file("custom.db")) | QFileDevice::ReadOther);
+    QStringList args { "--home", "" };
+    if (home == "file") {
+        args[1] = temp.file("map.db");
+    } else if (home == "=") {
+        args = QStringList { "--home=" };
+    } else if (home == "missing") {
+        args[1] = temp.file("nowhere");
+    } else if (home == "denied") {
+        QVERIFY(QDir(temp.path()).mkdir("shut"));
+        QVERIFY(QFile::copy(temp.file("map.db"), temp.file("shut/map.db")));
+        QFile::setPermissions(temp.file("shut"), QFileDevice::Permissions());
+        args[1] = temp.file("shut");
+    } else if (home == "mapDenied") {
+        QFile::setPermissions(temp.file("map.db"), QFileDevice::Permissions());
+        args[1] = temp.path();
+    }
+    const Run run = RunCliProcess(args + QStringList { "route", m_first, m_far }, true);
+    QFile::setPermissions(
+        temp.file("shut"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(run.code, 1);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY2(!run.err.contains("no such file") || message == "no such file", qPrintable(run.err));
+}
+
+// A name far longer than any system's is refused with a short message, without the closest-name
+// search over its whole length.
+void TestCli::longNameRejectedAtOnce()
+{
+    const QString longName(100000, QLatin1Char('x'));
+    const Run run = Route(m_home->path(), { m_first, longName });
+    QCOMPARE(run.code, 1);
+    QVERIFY(run.err.size() < 300);
+    QVERIFY2(run.err.contains("(100000 characters)"), qPrintable(run.err));
+    QVERIFY(!run.err.contains("closest"));
+
+    QCOMPARE(cli::ShortName(QString(cli::MaxNameLength, QLatin1Char('y'))),
+        QStringLiteral("\"%1\"").arg(QString(cli::MaxNameLength, QLatin1Char('y'))));
+    QVERIFY(cli::ShortName(QString(cli::MaxNameLength + 1, QLatin1Char('y'))).endsWith("(101 characters)"));
+}
+
+void TestCli::repeatedEntries_data()
+{
+    // Letters stand for systems: A the start, B and C on the way, D the farthest.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("repeat"); // in the message; empty: the plan is accepted
+    QTest::newRow("twice in a row") << QStringList { "A", "B", "B" } << "\"B\" is entry 2 and 3";
+    QTest::newRow("free twice apart") << QStringList { "A", "B", "C", "B" } << "\"B\" is entry 2 and 4";
+    QTest::newRow("start again as a waypoint") << QStringList { "A", "B", "A" } << "\"A\" is entry 1 and 3";
+    QTest::newRow("fixed twice in a row")
+        << QStringList { "A", "B", "B", "--fixed", "B" } << "\"B\" is entry 2 and 3";
+    QTest::newRow("round trip") << QStringList { "A", "B", "C", "--end", "A" } << QString();
+    QTest::newRow("fixed twice apart") << QStringList { "A", "B", "C", "B", "--fixed", "B" } << QString();
+}
+
+void TestCli::repeatedEntries()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, repeat);
+    const QHash<QString, QString> names { { "A", m_first }, { "B", m_direct[1] }, { "C", m_direct[2] },
+        { "D", m_far } };
+    for (QString& arg : args)
+        arg = names.value(arg, arg);
+    repeat.replace("\"A\"", "\"" + m_first + "\"").replace("\"B\"", "\"" + m_direct[1] + "\"");
+    cli::TOptimiseRequest request;
+    QString error;
+    QVERIFY2(cli::ParseOptimiseArgs(args, request, &error), qPrintable(error));
+    TPlan plan;
+    QCOMPARE(cli::BuildOptimisePlan(*m_universe->Galaxy, request, plan, &error), repeat.isEmpty());
+    if (repeat.isEmpty())
+        return;
+    QVERIFY2(error.contains(repeat), qPrintable(error));
+    const Run run = Optimise(m_home->path(), args);
+    QCOMPARE(run.code, 1);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.contains(repeat), qPrintable(run.err));
+}
+
+// Progress goes to standard error only when asked (a terminal); an interrupt at the first
+// progress line ends the run with the order so far (here the given one), marked not final.
+void TestCli::optimiseProgressAndInterrupt()
+{
+    const QStringList plan { m_first, m_far, m_direct[1], m_direct[3], m_direct[2] };
+    const QStringList args = QStringList { "--home", m_home->path(), "optimise" } + plan;
+    for (const bool progress : { false, true }) {
+        QString out, err;
+        QTextStream outStream(&out), errStream(&err);
+        QCOMPARE(cli::RunCli(args, QString(), outStream, errStream, false, progress), cli::ExitOk);
+        outStream.flush();
+        errStream.flush();
+        QCOMPARE(err.contains("optimizing, current best: "), progress);
+        QVERIFY(!out.contains("not final"));
+    }
+
+    InterruptingErr device;
+    QString out;
+    QTextStream outStream(&out), errStream(&device);
+    QCOMPARE(cli::RunCli(args, QString(), outStream, errStream, false, true), cli::ExitInterrupted);
+    outStream.flush();
+    errStream.flush();
+    QVERIFY(device.written.contains("interrupted"));
+    const OptimiseOutput parsed = ParseOptimise(out.section(QLatin1String("not final"), 0, 0));
+    QCOMPARE(parsed.names, plan);
+    QVERIFY(out.endsWith("not final: interrupted, the best order found so far\n"));
+
+    InterruptingErr jsonDevice;
+    QString json;
+    QTextStream jsonStream(&json), jsonErr(&jsonDevice);
+    QCOMPARE(cli::RunCli(args + QStringList { "--json" }, QString(), jsonStream, jsonErr, false, true),
+        cli::ExitInterrupted);
+    jsonStream.flush();
+    QCOMPARE(QJsonDocument::fromJson(json.toUtf8()).object()["final"], QJsonValue(false));
+}
+
+namespace {
+std::atomic<int> OuterInterrupts { 0 };
+void CountInterrupt(int)
+{
+    ++OuterInterrupts;
+}
+} // namespace
+
+void TestCli::interruptGuardRestoresHandler()
+{
+    const auto previous = std::signal(SIGINT, CountInterrupt);
+    {
+        const cli::TInterruptGuard guard;
+        QVERIFY(!guard.Interrupted());
+        std::raise(SIGINT);
+        QVERIFY(guard.Interrupted());
+        QCOMPARE(OuterInterrupts.load(), 0);
+    }
+    std::raise(SIGINT);
+    QCOMPARE(OuterInterrupts.load(), 1);
+    std::signal(SIGINT, previous);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -5,6 +5,8 @@
 #include "model/uSchema.h"
 #include "model/uUserData.h"
 
+#include <QProcess>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -619,6 +621,50 @@ private slots:
         store.exec(QStringLiteral("DROP TRIGGER fail"));
         store.exec(QStringLiteral("insert into groups values (3, 'three', '')"));
         QVERIFY_THROWS_NO_EXCEPTION(TTransaction(db).Commit());
+    }
+
+    // ---- a writer killed mid-save
+
+    // kill -9 of a process while it saves, three times over: the file passes SQLite's integrity
+    // check, every save the writer reported is there whole, and no save is there in part.
+    void killedWriterLosesNoAcknowledgedSave()
+    {
+        Store store;
+        store.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        QSet<qint32> acknowledged;
+        for (int round = 0; round < 3; ++round) {
+            QProcess writer;
+            writer.start(
+                QStringLiteral(QORMAP_SAVEWRITER), { store.dir.filePath(QStringLiteral("custom.db")) });
+            QVERIFY(writer.waitForStarted());
+            int lines = 0;
+            while (lines < 40 + 17 * round) {
+                if (!writer.canReadLine() && !writer.waitForReadyRead(10000))
+                    QFAIL(qPrintable(QStringLiteral("the writer stopped: %1")
+                                         .arg(QString::fromLocal8Bit(writer.readAllStandardError()))));
+                while (writer.canReadLine()) {
+                    acknowledged.insert(writer.readLine().trimmed().toInt());
+                    ++lines;
+                }
+            }
+            writer.kill(); // SIGKILL
+            QVERIFY(writer.waitForFinished());
+            while (writer.canReadLine()) // saves reported before the kill landed
+                acknowledged.insert(writer.readLine().trimmed().toInt());
+        }
+        QCOMPARE(store.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        for (const qint32 id : std::as_const(acknowledged)) {
+            QCOMPARE(store.count(QStringLiteral("select count(1) from routes where ID = ?"), { id }), 1);
+            QCOMPARE(
+                store.count(QStringLiteral("select count(1) from routeSystems where routeID = ?"), { id }),
+                3);
+        }
+        QCOMPARE(store.count(QStringLiteral("select count(1) from routeSystems where routeID not in "
+                                            "(select ID from routes)")),
+            0);
+        QCOMPARE(store.count(QStringLiteral("select count(1) from routeSystems")),
+            3 * store.count(QStringLiteral("select count(1) from routes")));
+        QVERIFY(acknowledged.size() >= 40 + 57);
     }
 };
 

@@ -244,12 +244,12 @@ private slots:
         QCOMPARE(schema::missingMapTableOrColumn(f.db()), QStringLiteral("solarSystems"));
     }
 
-    void ensureCustomSchemaAddsMissingTablesOnly()
+    void ensureCustomSchemaAddsMissingTablesAndColumns()
     {
         SqliteFile f(newFile());
         QVERIFY(f.exec(QStringLiteral("create table GROUPS (ID INTEGER, name TEXT, description TEXT)")));
         QVERIFY(f.exec(QStringLiteral("insert into groups (ID, name, description) values (3, 'mine', 'd')")));
-        // An older layout of one table is kept as it is, rows and all.
+        // An older layout of one table keeps its rows and gains the columns it lacks.
         QVERIFY(f.exec(QStringLiteral("create table systemBlocks (systemID INTEGER, tresHold INTEGER)")));
         QVERIFY(f.exec(QStringLiteral("insert into systemBlocks values (30000001, 2147483647)")));
 
@@ -259,8 +259,9 @@ private slots:
             QVERIFY2(!columnsOf(f, t.name).isEmpty(), qPrintable(t.name));
         QCOMPARE(f.value(QStringLiteral("select name from groups where ID = 3")).toString(), QStringLiteral("mine"));
         QCOMPARE(f.value(QStringLiteral("select count(1) from groups")).toInt(), 1);
-        QCOMPARE(columnsOf(f, QStringLiteral("systemBlocks")).size(), 2);
+        QCOMPARE(columnsOf(f, QStringLiteral("systemBlocks")).size(), 3);
         QCOMPARE(f.value(QStringLiteral("select tresHold from systemBlocks")).toInt(), 2147483647);
+        QVERIFY(f.value(QStringLiteral("select description from systemBlocks")).isNull());
 
         QVERIFY(schema::ensureCustomSchema(f.db(), &error));
         QCOMPARE(f.value(QStringLiteral("select count(1) from sqlite_master where type = 'table'")).toInt(),

@@ -622,6 +622,22 @@ bool TMainForm::LoadSequence()
     // Without loaders nothing else ends the load's busy cursor.
     if (Galaxy()->Loaders.empty())
         SetBusyCursor(false);
+    // Said once, at start, rather than losing the settings, the layout and the notes silently.
+    const QString storeWarning = StoreWarning(AppFolder, custom->Db());
+    if (!storeWarning.isEmpty()) {
+        WriteLog(storeWarning);
+        PrintError(storeWarning);
+        SetStatusText(1, storeWarning);
+        // The loaders' progress takes the panel meanwhile; the warning comes back when they end.
+        connect(
+            Session, &TSession::LoadCompleted, this, [this, storeWarning] { SetStatusText(1, storeWarning); },
+            Qt::SingleShotConnection);
+    }
+    if (!m_settingsCorrected.isEmpty()) {
+        WriteLog(QStringLiteral("vudoza.cfg: %1 out of range, reset to the default")
+                     .arg(m_settingsCorrected.join(QStringLiteral(", "))));
+        SaveSettings();
+    }
     if (!AppLog.Release())
         PrintError(AppLog.LastError());
 
@@ -745,7 +761,7 @@ void TMainForm::LoadSettings()
 {
     TSettings settings;
     settings.Options = OptionStates();
-    ::LoadSettings(TIniFile(SettingsPath), settings);
+    m_settingsCorrected = ::LoadSettings(TIniFile(SettingsPath), settings);
     SetOptionStates(settings.Options);
     DayLimit = settings.DayLimit;
     DebugMenu = settings.DebugMenu;

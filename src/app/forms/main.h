@@ -252,6 +252,7 @@ private:
     bool m_closeWhenIdle = false; // a close came while the optimiser ran
     bool m_busy = false;
     bool m_customCreated = false;
+    QStringList m_settingsCorrected; // vudoza.cfg keys read back to their defaults, written at start
     int m_wheelDelta = 0; // eighths of a degree not yet turned into a zoom step
     std::unique_ptr<TCharacterTracker> m_tracker;
     QCompleter* m_findCompleter = nullptr;

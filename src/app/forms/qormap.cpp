@@ -21,11 +21,13 @@
 #include "search/forms/manageGroups.h"
 #include "search/forms/search.h"
 #include "search/forms/systemProps.h"
+#include "routing/uLoaders.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QLineEdit>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -305,16 +307,43 @@ void RunScript(TMainForm& main, TScript& script)
     });
 }
 
-// Runs the script once the background loaders have finished; gives up after two minutes.
+// The error of a background loader that has ended on one; empty while none has.
+QString LoaderError(TMainForm& main)
+{
+    if (!main.Galaxy())
+        return {};
+    for (const auto& thread : main.Galaxy()->Loaders)
+        if (const auto* loader = qobject_cast<const TLoaderThread*>(thread.get()))
+            if (loader->isFinished() && !loader->Error().isEmpty())
+                return loader->Error();
+    return {};
+}
+
+// Runs the script once the background loaders have finished; a loader that fails ends the run
+// at once (a failed jump load never completes it), and it gives up after two minutes.
 void StartScript(TMainForm& main, TScript& script)
 {
     auto started = std::make_shared<bool>(false);
-    auto run = [&main, &script, started] {
-        if (*started)
+    auto failed = [&main, &script, started] {
+        const QString error = LoaderError(main);
+        if (*started || error.isEmpty())
+            return false;
+        *started = true;
+        Fail(main, script, QStringLiteral("the universe did not finish loading: %1").arg(error));
+        return true;
+    };
+    auto run = [&main, &script, started, failed] {
+        if (*started || failed())
             return;
         *started = true;
         RunScript(main, script);
     };
+    auto* watch = new QTimer(&main);
+    QObject::connect(watch, &QTimer::timeout, &main, [watch, started, failed] {
+        if (*started || failed())
+            watch->stop();
+    });
+    watch->start(100);
     if (main.Session->LoadFinished()) {
         run();
         return;
@@ -414,6 +443,16 @@ int main(int argc, char* argv[])
         parser.value(options.Search), parser.value(options.RegionShot), parser.value(options.Region3dShot) };
     if (script.From.isEmpty() != script.To.isEmpty()) {
         std::fprintf(stderr, "qormap: --route-from and --route-to go together\n");
+        return 2;
+    }
+    // An empty --home would quietly mean the current folder, a file would fail later as a missing map.db.
+    if (parser.isSet(homeOption) && parser.value(homeOption).isEmpty()) {
+        std::fprintf(stderr, "qormap: --home needs a folder\n");
+        return 2;
+    }
+    if (parser.isSet(homeOption) && QFileInfo(parser.value(homeOption)).isFile()) {
+        std::fprintf(stderr, "qormap: --home \"%s\" is a file, not a folder\n",
+            parser.value(homeOption).toLocal8Bit().constData());
         return 2;
     }
     const QString appFolder
