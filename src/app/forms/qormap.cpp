@@ -126,8 +126,8 @@ const std::vector<TFormCreator>& AutoCreateForms()
         // The inspectors' close steps save the shown agent and station before the model goes.
         [](TMainForm& main) -> QWidget* {
             auto* agent = new TAgentPropsForm(*main.Session);
-            main.AddToolWindow({ agent, QStringLiteral("AgentPropsForm"), TagStoreAll, nullptr, TLayoutPlace::Agent,
-                true, [agent] { agent->FormClose(); } });
+            main.AddToolWindow({ agent, QStringLiteral("AgentPropsForm"), TagStoreAll, nullptr,
+                TLayoutPlace::Agent, true, [agent] { agent->FormClose(); } });
             return agent;
         },
         [](TMainForm& main) -> QWidget* {
