@@ -57,7 +57,9 @@ public:
         std::vector<qint32> jumps;
         for (TAgent* agent : agents) {
             const qint32 length = PathLength(Galaxy(), agent->System, Reference);
-            agent->JumpScratch = agent->System == Reference ? 0 : length < 0 ? searchdistances::NoJumps : length - 1;
+            agent->JumpScratch = agent->System == Reference ? 0
+                : length < 0                                ? searchdistances::NoJumps
+                                                            : length - 1;
             jumps.push_back(agent->JumpScratch);
         }
         return Rows(agents, jumps);
@@ -94,13 +96,18 @@ int main(int argc, char** argv)
         const QStringList fast = universe.Search();
         if (fast != universe.SearchPerRow())
             BenchFail("bench_agentsearch", "the jumps differ from one PathLength per row");
-        std::printf("%s: %lld rows, %d solves%s\n", preference == PreferShortest ? "shortest" : preference == PreferHigh ? "high" : "low",
-            static_cast<long long>(fast.size()), universe.Stats.Solves, universe.Stats.OneSweep ? ", one sweep" : "");
+        std::printf("%s: %lld rows, %d solves%s\n",
+            preference == PreferShortest   ? "shortest"
+                : preference == PreferHigh ? "high"
+                                           : "low",
+            static_cast<long long>(fast.size()), universe.Stats.Solves,
+            universe.Stats.OneSweep ? ", one sweep" : "");
     }
     std::printf("reference %s\n", qPrintable(universe.Reference->Name));
     const auto add = [](const char* name, quint8 preference, bool perRow) {
-        benchmark::RegisterBenchmark(name, [preference, perRow](benchmark::State& s) { Run(s, preference, perRow); })
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(name, [preference, perRow](benchmark::State& s) {
+            Run(s, preference, perRow);
+        })->Unit(benchmark::kMillisecond);
     };
     add("AgentSearchShortest", PreferShortest, false);
     add("AgentSearchShortestPerRow", PreferShortest, true);

@@ -35,8 +35,9 @@ private slots:
     void agentsWithJumps()
     {
         testsupport::TempHome home;
-        const Result r = Cli(home.path(), { QStringLiteral("agents"), QStringLiteral("--level"), QStringLiteral(">0"),
-                                              QStringLiteral("--near"), QStringLiteral("Aldera"), QStringLiteral("--json") });
+        const Result r = Cli(home.path(),
+            { QStringLiteral("agents"), QStringLiteral("--level"), QStringLiteral(">0"),
+                QStringLiteral("--near"), QStringLiteral("Aldera"), QStringLiteral("--json") });
         QCOMPARE(r.code, 0);
         const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
         QCOMPARE(rows.size(), 8);
@@ -51,9 +52,10 @@ private slots:
                 QVERIFY(row.toObject().value(QStringLiteral("jumps")).isNull());
 
         // The same jumps as the window's rows, under prefer high, in plain text.
-        const Result text = Cli(home.path(), { QStringLiteral("agents"), QStringLiteral("--name"), QStringLiteral("Nyla"),
-                                                 QStringLiteral("--near"), QStringLiteral("Aldera"), QStringLiteral("--prefer"),
-                                                 QStringLiteral("high") });
+        const Result text = Cli(home.path(),
+            { QStringLiteral("agents"), QStringLiteral("--name"), QStringLiteral("Nyla"),
+                QStringLiteral("--near"), QStringLiteral("Aldera"), QStringLiteral("--prefer"),
+                QStringLiteral("high") });
         QCOMPARE(text.code, 0);
         const QStringList fields = text.out.trimmed().split(QLatin1Char('\t'));
         QCOMPARE(fields.size(), 10);
@@ -61,7 +63,8 @@ private slots:
         QVERIFY(fields[6].toInt() > 0);
 
         // Without --near jumps is null.
-        const Result plain = Cli(home.path(), { QStringLiteral("agents"), QStringLiteral("--quality=<0"), QStringLiteral("--json") });
+        const Result plain = Cli(home.path(),
+            { QStringLiteral("agents"), QStringLiteral("--quality=<0"), QStringLiteral("--json") });
         QCOMPARE(plain.code, 0);
         const QJsonArray negative = QJsonDocument::fromJson(plain.out.toUtf8()).array();
         QCOMPARE(negative.size(), 3);
@@ -71,8 +74,9 @@ private slots:
     void stations()
     {
         testsupport::TempHome home;
-        const Result r = Cli(home.path(), { QStringLiteral("stations"), QStringLiteral("--service"), QString::fromUtf8("市场"),
-                                              QStringLiteral("--near"), QStringLiteral("Galloway"), QStringLiteral("--json") });
+        const Result r = Cli(home.path(),
+            { QStringLiteral("stations"), QStringLiteral("--service"), QString::fromUtf8("市场"),
+                QStringLiteral("--near"), QStringLiteral("Galloway"), QStringLiteral("--json") });
         QCOMPARE(r.code, 0);
         const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
         QCOMPARE(rows.size(), 4);
@@ -80,7 +84,8 @@ private slots:
         QCOMPARE(rows[1].toObject().value(QStringLiteral("jumps")).toInt(-1), 0);
         QCOMPARE(rows[0].toObject().keys(),
             (QStringList { "corporation", "jumps", "region", "security", "station", "system" }));
-        const Result hostile = Cli(home.path(), { QStringLiteral("stations"), QStringLiteral("--name"), QStringLiteral("\" or 1=1 --") });
+        const Result hostile = Cli(home.path(),
+            { QStringLiteral("stations"), QStringLiteral("--name"), QStringLiteral("\" or 1=1 --") });
         QCOMPARE(hostile.code, 0);
         QVERIFY(hostile.out.isEmpty());
     }
@@ -94,10 +99,14 @@ private slots:
                                          << "error: unknown faction \"Solarii\"; closest: Solari Dominion";
         QTest::newRow("unknown near") << QStringList { "agents", "--level", "=1", "--near", "Aldra" }
                                       << "error: unknown system \"Aldra\"; closest: Aldera";
-        QTest::newRow("bad operator") << QStringList { "agents", "--level", "3" } << "--level takes an operator";
-        QTest::newRow("fractional level") << QStringList { "agents", "--level", ">2.5" } << "--level takes a whole number";
-        QTest::newRow("unknown service") << QStringList { "stations", "--service", "market" } << "error: unknown service \"market\"";
-        QTest::newRow("unknown option") << QStringList { "stations", "--level", "=1" } << "unknown option --level";
+        QTest::newRow("bad operator")
+            << QStringList { "agents", "--level", "3" } << "--level takes an operator";
+        QTest::newRow("fractional level")
+            << QStringList { "agents", "--level", ">2.5" } << "--level takes a whole number";
+        QTest::newRow("unknown service")
+            << QStringList { "stations", "--service", "market" } << "error: unknown service \"market\"";
+        QTest::newRow("unknown option")
+            << QStringList { "stations", "--level", "=1" } << "unknown option --level";
     }
     void errors()
     {
