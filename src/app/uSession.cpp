@@ -121,6 +121,17 @@ void TSession::SelectAgent(TAgent* agent)
         emit AgentSelected(agent);
 }
 
+void TSession::ShowAgent(TAgent* agent, bool keepSystem, bool keepStation)
+{
+    if (agent)
+        emit AgentShown(agent, keepSystem, keepStation);
+}
+
+void TSession::ShowStation(TStation* station, bool keepSystem)
+{
+    emit StationShown(station, keepSystem);
+}
+
 void TSession::ShowCorporationPage(TCorporation* corporation)
 {
     emit CorporationPageRequested(corporation);

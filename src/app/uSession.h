@@ -60,6 +60,12 @@ public slots:
     // The station and agent inspectors show the item; the system inspector stays where it is.
     void SelectStation(TStation* station);
     void SelectAgent(TAgent* agent);
+    // The agent inspector shows agent; unless keepSystem the system inspector follows to its system,
+    // unless keepStation the station inspector to its station (AgentShown).
+    void ShowAgent(TAgent* agent, bool keepSystem, bool keepStation);
+    // The station inspector shows station, or empties for null; unless keepSystem the system
+    // inspector follows to its system (StationShown).
+    void ShowStation(TStation* station, bool keepSystem);
     // The game operator's information page of a corporation or a faction (null: none found).
     void ShowCorporationPage(TCorporation* corporation);
     void ShowFactionPage(TFaction* faction);
@@ -131,6 +137,8 @@ signals:
     void SystemSelected(TSystem* system);
     void StationSelected(TStation* station);
     void AgentSelected(TAgent* agent);
+    void AgentShown(TAgent* agent, bool keepSystem, bool keepStation);
+    void StationShown(TStation* station, bool keepSystem);
     void CorporationPageRequested(TCorporation* corporation);
     void FactionPageRequested(TFaction* faction);
     // The galaxy's groups or office groups were reloaded: lists of groups refill, inspectors

@@ -639,6 +639,76 @@ namespace {
         return ExitOk;
     }
 
+    // The reference of --near (none without it); false after reporting an unknown name.
+    bool NearSystem(const TCliContext& context, const TGalaxy& galaxy, const QString& near, TSystem*& system)
+    {
+        system = nullptr;
+        if (near.isEmpty())
+            return true;
+        if (!AllNamesKnown(context, galaxy, UnknownNames(galaxy, QStringList { near })))
+            return false;
+        system = FindSystem(galaxy, near);
+        return true;
+    }
+
+    // Opens the universe with its agents and stations, builds the criteria, finds the items and
+    // their jumps, and prints the rows.
+    template <class TRequest, class TCriteria, class TItem>
+    int RunItemSearch(const TCliContext& context, const QString& command, const QStringList& args,
+        bool (*parse)(const QStringList&, TRequest&, QString*),
+        bool (*criteriaOf)(const TGalaxy&, const TRequest&, TCriteria&, QString*),
+        std::vector<TItem*> (*find)(const TGalaxy&, const TCriteria&, QString*, const QLocale&),
+        std::vector<qint32> (*storeJumps)(
+            TGalaxy&, const TSystem*, const std::vector<TItem*>&, searchdistances::TDistanceStats*),
+        QJsonArray (*json)(const std::vector<TItem*>&, const std::vector<qint32>&),
+        QString (*text)(const std::vector<TItem*>&, const std::vector<qint32>&))
+    {
+        TRequest request;
+        QString error;
+        if (!parse(args, request, &error))
+            return UsageError(context, command, error);
+        const TCommandUniverse universe = OpenStationUniverse(context, QString());
+        if (!universe)
+            return ExitError;
+        TGalaxy& galaxy = *universe->Galaxy;
+        TCriteria criteria;
+        TSystem* near = nullptr;
+        if (!criteriaOf(galaxy, request, criteria, &error)) {
+            context.Err << "error: " << error << '\n';
+            return ExitError;
+        }
+        if (!NearSystem(context, galaxy, request.Near, near))
+            return ExitError;
+        ResetRouting(galaxy, request.Preference);
+        std::vector<TItem*> items;
+        try {
+            items = find(galaxy, criteria, &error, QLocale::c());
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (!error.isEmpty()) {
+            context.Err << "error: " << error << '\n';
+            return ExitError;
+        }
+        std::vector<qint32> jumps;
+        if (near)
+            jumps = storeJumps(galaxy, near, items, nullptr);
+        PrintRows(context, request.Json, json(items, jumps), text(items, jumps));
+        return ExitOk;
+    }
+
+    int RunAgents(const TCliContext& context, const QStringList& args)
+    {
+        return RunItemSearch(context, QStringLiteral("agents"), args, ParseAgentsArgs, AgentCriteria,
+            agentsearch::FindAgents, agentsearch::StoreJumps, AgentsJson, AgentsText);
+    }
+
+    int RunStations(const TCliContext& context, const QStringList& args)
+    {
+        return RunItemSearch(context, QStringLiteral("stations"), args, ParseStationsArgs, StationCriteria,
+            stationsearch::FindStations, stationsearch::StoreJumps, StationsJson, StationsText);
+    }
+
 } // namespace
 
 const std::vector<TCommand>& Commands()
@@ -771,6 +841,51 @@ const std::vector<TCommand>& Commands()
                 "  --home DIR       the folder with map.db (also accepted before the command)\n"
                 "  --json           print the rows as a JSON array\n"),
             RunClosest },
+        { QStringLiteral("agents"),
+            QStringLiteral("[--name TEXT] [--faction NAME] [--corporation NAME] [--division NAME] [--region NAME] "
+                           "[--constellation NAME] [--level OPN] [--quality OPN] [--security OPN] [--standing OPN] "
+                           "[--implant NAME] [--or] [--near SYSTEM] [--prefer shortest|high|low] [--json]"),
+            QStringLiteral("Lists the agents the agent search window finds, with the jumps to a system."),
+            QStringLiteral(
+                "OPN is an operator and a number: =3, >2, <0.5. The criteria combine with AND, or with\n"
+                "OR after --or; at least one is required.\n"
+                "  --name TEXT           agents whose name contains TEXT (% and _ match any text and\n"
+                "                        any one character)\n"
+                "  --faction, --corporation, --division, --region, --constellation NAME\n"
+                "                        agents of that faction (of their corporation), corporation,\n"
+                "                        division, or in that region or constellation\n"
+                "  --level OPN, --quality OPN\n"
+                "  --security OPN        the security of the agent's system (compared in tenths)\n"
+                "  --standing OPN        the required standing, (level - 1) x 2 + quality x 0.05\n"
+                "  --implant NAME        agents whose corporation offers the implant at their level\n"
+                "  --near SYSTEM         the jumps from each agent's system to SYSTEM\n"
+                "  --prefer WHAT         shortest (default), high or low security, for the jumps\n"
+                "  --json                print an array of {agent, faction, corporation, division, level,\n"
+                "                        quality, jumps, system, security, standing}; jumps is null\n"
+                "                        without --near or without a route\n"
+                "Plain output is one line per agent, the window's columns separated by tabs.\n"
+                "Exit status: 0, also when nothing is found; 1 on errors such as an unknown name.\n"),
+            RunAgents },
+        { QStringLiteral("stations"),
+            QStringLiteral("[--name TEXT] [--corporation NAME] [--region NAME] [--constellation NAME] "
+                           "[--security OPN] [--service NAME...] [--or] [--near SYSTEM] "
+                           "[--prefer shortest|high|low] [--json]"),
+            QStringLiteral("Lists the stations the station search window finds, with the jumps to a system."),
+            QStringLiteral(
+                "OPN is an operator and a number: =0.5, >0.4. The criteria combine with AND, or with\n"
+                "OR after --or; the services are always all required. At least one criterion or service\n"
+                "is required.\n"
+                "  --name TEXT           stations whose name contains TEXT\n"
+                "  --corporation, --region, --constellation NAME\n"
+                "  --security OPN        the security of the station's system (compared in tenths)\n"
+                "  --service NAME...     stations offering every named service; repeat --service or\n"
+                "                        give several names after it\n"
+                "  --near SYSTEM         the jumps from each station's system to SYSTEM\n"
+                "  --prefer WHAT         shortest (default), high or low security, for the jumps\n"
+                "  --json                print an array of {station, system, security, region,\n"
+                "                        corporation, jumps}; jumps is null without --near or a route\n"
+                "Exit status: 0, also when nothing is found; 1 on errors such as an unknown name.\n"),
+            RunStations },
     };
     return commands;
 }

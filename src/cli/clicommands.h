@@ -10,6 +10,8 @@
 #include "online/uOnline.h"
 #include "routing/uPlan.h"
 #include "tracking/uLogparser.h"
+#include "search/uAgentSearch.h"
+#include "search/uStationSearch.h"
 #include "search/uSystemSearch.h"
 
 #include <QJsonArray>
@@ -277,5 +279,55 @@ QJsonArray JumpListJson(const TJumpList& list);
 QString JumpListText(const TJumpList& list);
 QJsonArray ClosestJson(const std::vector<TClosestRow>& rows);
 QString ClosestText(const std::vector<TClosestRow>& rows);
+
+// ---- the agents and stations commands
+// An operator and a number as given: "=3", ">2", "<0.5".
+struct TComparison {
+    searchcriteria::TOperator Op = searchcriteria::TOperator::Any;
+    QString Number;
+};
+// False for anything but "=", ">" or "<" followed by a number.
+bool ParseComparison(const QString& text, TComparison& comparison);
+
+struct TAgentsRequest {
+    QString Name, Faction, Corporation, Division, Region, Constellation, Implant;
+    TComparison Level, Quality, Security, Standing;
+    bool Or = false;
+    QString Near; // the reference system of the jumps; empty: none
+    quint8 Preference = 2; // TGalaxy::SecurityPreference
+    bool Json = false;
+};
+bool ParseAgentsArgs(const QStringList& args, TAgentsRequest& request, QString* error);
+
+struct TStationsRequest {
+    QString Name, Corporation, Region, Constellation;
+    TComparison Security;
+    QStringList Services; // each must be offered
+    bool Or = false;
+    QString Near;
+    quint8 Preference = 2;
+    bool Json = false;
+};
+bool ParseStationsArgs(const QStringList& args, TStationsRequest& request, QString* error);
+
+// The window's criteria for the request, the named objects looked up by name (exact, else ignoring
+// case); false with error naming an unknown name and the closest known ones.
+bool AgentCriteria(const TGalaxy& galaxy, const TAgentsRequest& request, agentsearch::TAgentCriteria& criteria,
+    QString* error);
+bool StationCriteria(const TGalaxy& galaxy, const TStationsRequest& request,
+    stationsearch::TStationCriteria& criteria, QString* error);
+
+// Up to count names closest to name by edit distance, nearest first, ties by name.
+QStringList ClosestOf(const QStringList& names, const QString& name, int count = 5);
+
+// The window's rows, one line each, fields separated by tabs; jumps empty without a reference (an
+// empty jumps list).
+QString AgentsText(const std::vector<TAgent*>& agents, const std::vector<qint32>& jumps);
+// [{"agent", "faction", "corporation", "division", "level", "quality", "jumps", "system", "security",
+// "standing"}]; jumps null where the window shows "-" or a blank.
+QJsonArray AgentsJson(const std::vector<TAgent*>& agents, const std::vector<qint32>& jumps);
+QString StationsText(const std::vector<TStation*>& stations, const std::vector<qint32>& jumps);
+// [{"station", "system", "security", "region", "corporation", "jumps"}]
+QJsonArray StationsJson(const std::vector<TStation*>& stations, const std::vector<qint32>& jumps);
 
 } // namespace cli

@@ -341,6 +341,11 @@ void TDijkstra::Solve(void* startData)
 
 void TDijkstra::Solve(void* startData, std::span<const int32_t> stepCosts)
 {
+    Solve(startData, stepCosts, -1);
+}
+
+void TDijkstra::Solve(void* startData, std::span<const int32_t> stepCosts, int stopAt)
+{
     if (Suspended_)
         return;
     const int32_t start = StartIndexOrThrow(startData);
@@ -349,7 +354,7 @@ void TDijkstra::Solve(void* startData, std::span<const int32_t> stepCosts)
     const std::size_t count = Slots_.size();
     for (std::size_t i = 0; i < count; ++i)
         Slots_[i].Cost = Passable_[i] ? std::max(stepCosts[i], 0) : Impassable;
-    Run(uint32_t(start));
+    Run(uint32_t(start), HasVertex(stopAt) ? uint32_t(stopAt) : None);
 }
 
 namespace {
@@ -364,7 +369,7 @@ const TDijkstra::TEntry TDijkstra::HeapEnd { UINT64_MAX, None };
 // entered, a vertex's first distance is already its best: pops come in distance order, so a later
 // predecessor is never closer. Hence no vertex improves while it waits in the heap, each waits at
 // most once, and the keys stored in the entries are the vertices' live distances.
-void TDijkstra::Run(uint32_t start)
+void TDijkstra::Run(uint32_t start, uint32_t stopAt)
 {
     TSlot* s = Slots_.data();
     const uint32_t* offsets = Offsets_.data();
@@ -394,6 +399,9 @@ void TDijkstra::Run(uint32_t start)
         heap[1] = heap[nextFree];
         heap[nextFree] = HeapEnd;
         heapsift::SiftDown<true>(heap, nextFree, KeyAbove);
+        // Popped means settled: every vertex on its chain was popped before it.
+        if (v == stopAt)
+            break;
 
         // Without branches, as whether an arc improves is unpredictable: distances compare as
         // their bit patterns, and an impassable vertex's candidate is all ones, above any of them.

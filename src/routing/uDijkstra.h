@@ -147,6 +147,9 @@ public:
     void Solve(void* startData);
     // The same with the step costs handed in by vertex index (one per vertex); OnStepCost is not asked.
     void Solve(void* startData, std::span<const int32_t> stepCosts);
+    // The same, ending once the vertex stopAt is settled: its distance and chain are final then,
+    // as they would be after the whole solve; what other vertices read may not be.
+    void Solve(void* startData, std::span<const int32_t> stepCosts, int stopAt);
 
     // Builds the flat link arrays now instead of at the next solve.
     void Finalize();
@@ -183,7 +186,7 @@ private:
     static const TEntry HeapEnd;
 
     int32_t StartIndexOrThrow(void* startData);
-    void Run(uint32_t start);
+    void Run(uint32_t start, uint32_t stopAt = None);
     void MakeVertices() const;
 
     // Empty or one per vertex; a graph from AssignLinks fills it only when GetVertex is asked.

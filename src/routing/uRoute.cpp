@@ -25,14 +25,7 @@ int SolveLeg(TGalaxy& galaxy, TSystem* from, TSystem* to)
         throw EGalaxyError("routing is not ready");
     TDijkstra& graph = *galaxy.Graph;
     std::vector<int32_t>& costs = CostScratch();
-    costs.assign(std::size_t(graph.VertexCount()), NormalThreshold);
-    for (const auto& e : galaxy.Systems) {
-        const TSystem& system = *e.Object;
-        if (graph.HasVertex(system.VertexIndex)) {
-            graph.SetPassableOf(system.VertexIndex, system.BlockThreshold < BlockedThreshold);
-            costs[std::size_t(system.VertexIndex)] = StepCost(galaxy, system);
-        }
-    }
+    PrepareStepCosts(galaxy, costs);
     if (!graph.Suspended())
         graph.Solve(from, costs);
     return graph.HasVertex(to->VertexIndex) ? to->VertexIndex : -1;
@@ -72,6 +65,22 @@ TDijkstra& AttachSolver(TGalaxy& galaxy)
 bool RoutingReady(const TGalaxy& galaxy)
 {
     return galaxy.Graph && !galaxy.Graph->Suspended();
+}
+
+void PrepareStepCosts(TGalaxy& galaxy, std::vector<int32_t>& costs)
+{
+    costs.clear();
+    if (!galaxy.Graph)
+        return;
+    TDijkstra& graph = *galaxy.Graph;
+    costs.assign(std::size_t(graph.VertexCount()), NormalThreshold);
+    for (const auto& e : galaxy.Systems) {
+        const TSystem& system = *e.Object;
+        if (graph.HasVertex(system.VertexIndex)) {
+            graph.SetPassableOf(system.VertexIndex, system.BlockThreshold < BlockedThreshold);
+            costs[std::size_t(system.VertexIndex)] = StepCost(galaxy, system);
+        }
+    }
 }
 
 qint32 EffectiveThreshold(const TSystem& system)

@@ -37,6 +37,10 @@ bool RoutingReady(const TGalaxy& galaxy);
 // 0.6 and above under prefer low; negative security is in the low band).
 qint32 StepCost(const TGalaxy& galaxy, const TSystem& system);
 
+// What every solve of a leg starts from: the graph's passable flags set from the block thresholds,
+// and costs filled with each vertex's entering cost by vertex index. Empty without a graph.
+void PrepareStepCosts(TGalaxy& galaxy, std::vector<int32_t>& costs);
+
 // Cheapest path from from to to, left in galaxy.RouteList destination first. Sets Unreachable
 // when the path has fewer than two systems (no path, or from == to) and clears it otherwise.
 // Returns true with a path of two or more systems; false also when the solve fails, which leaves

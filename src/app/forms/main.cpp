@@ -930,9 +930,13 @@ void TMainForm::acSearchSystemExecute()
 }
 void TMainForm::acSearchAgentExecute()
 {
+    if (QWidget* search = WindowList->FormAt(TLayoutPlace::AgentSearch))
+        WindowList->ShowWindow(search, true);
 }
 void TMainForm::acSearchStationExecute()
 {
+    if (QWidget* search = WindowList->FormAt(TLayoutPlace::StationSearch))
+        WindowList->ShowWindow(search, true);
 }
 // Region tools.
 void TMainForm::acCIRSExecute()

@@ -18,7 +18,13 @@
 #include "routing/forms/routePlanner.h"
 #include "routing/uDijkstra.h"
 #include "tracking/forms/qorPaths.h"
+#include "online/forms/implantManage.h"
+#include "online/uOnline.h"
+#include "search/forms/agentProps.h"
 #include "search/forms/manageGroups.h"
+#include "search/forms/searchAgent.h"
+#include "search/forms/stationProps.h"
+#include "search/forms/stationSearch.h"
 #include "search/forms/search.h"
 #include "search/forms/systemProps.h"
 #include "routing/uLoaders.h"
@@ -76,15 +82,34 @@ const std::vector<TFormCreator>& AutoCreateForms()
                 TLayoutPlace::System, true, [props] { props->FormClose(); } });
             return props;
         },
-        // TSearchAgentForm goes here when it arrives; the planner's own load-route and exclude
-        // dialogs live inside it.
+        // The planner's own load-route and exclude dialogs live inside it. The agent search opens
+        // the implant window with the report address of the settings.
+        [](TMainForm& main) -> QWidget* {
+            auto* agents = new TSearchAgentForm(*main.Session);
+            TWindowList::MakeFloating(agents, &main);
+            agents->OpenImplantWindow = [&main, agents] {
+                TimplantUpdateForm implants(agents);
+                implants.SetGalaxy(main.Galaxy());
+                implants.ReportURL = main.Online ? main.Online->Settings.ImplantReportURL : QString();
+                implants.exec();
+            };
+            main.AddToolWindow({ agents, QStringLiteral("SearchAgentForm"), TagBoundsOnly, nullptr,
+                TLayoutPlace::AgentSearch });
+            return agents;
+        },
         [](TMainForm& main) -> QWidget* {
             // a modal dialog: no layout entry, no Window-menu item
             auto* paths = new TQORPathForm(*main.Session, &main);
             main.AddToolWindow({ paths, QStringLiteral("QORPathForm"), TagNotStored });
             return paths;
         },
-        // TStationSearchForm goes here when it arrives.
+        [](TMainForm& main) -> QWidget* {
+            auto* stations = new TStationSearchForm(*main.Session);
+            TWindowList::MakeFloating(stations, &main);
+            main.AddToolWindow({ stations, QStringLiteral("StationSearchForm"), TagNotStored, nullptr,
+                TLayoutPlace::StationSearch });
+            return stations;
+        },
         [](TMainForm& main) -> QWidget* {
             auto* cirs = new TCIRSform(*main.Session);
             TWindowList::MakeFloating(cirs, &main);
@@ -102,6 +127,19 @@ const std::vector<TFormCreator>& AutoCreateForms()
             main.AddToolWindow({ route, QStringLiteral("RouteForm"), TagStoreAll, main.acWindowRoute,
                 TLayoutPlace::Route, true });
             return route;
+        },
+        // The inspectors' close steps save the shown agent and station before the model goes.
+        [](TMainForm& main) -> QWidget* {
+            auto* agent = new TAgentPropsForm(*main.Session);
+            main.AddToolWindow({ agent, QStringLiteral("AgentPropsForm"), TagStoreAll, nullptr,
+                TLayoutPlace::Agent, true, [agent] { agent->FormClose(); } });
+            return agent;
+        },
+        [](TMainForm& main) -> QWidget* {
+            auto* station = new TStationPropsForm(*main.Session);
+            main.AddToolWindow({ station, QStringLiteral("StationPropsForm"), TagStoreAll, nullptr,
+                TLayoutPlace::Station, true, [station] { station->FormClose(); } });
+            return station;
         },
         [](TMainForm& main) -> QWidget* {
             auto* regions = new TShowRegionForm(*main.Session);
