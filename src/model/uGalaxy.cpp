@@ -5,6 +5,7 @@
 #include "model/uUserData.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -70,6 +71,49 @@ template <class T> void LoadIDNames(const QSqlDatabase& db, const QString& sql, 
 }
 
 // Broken map data: a system naming a region or constellation that does not exist.
+// Game coordinates are metres, about 1e17 across; far beyond that a value is broken data.
+constexpr double MaxCoordinate = 1e20;
+
+// The ID of a row in a table the model is keyed by: present, within 32 bits and not seen before.
+qint32 ModelKey(
+    const char* table, const char* column, const QVariant& value, const QString& name, QSet<qint32>& seen)
+{
+    bool ok = false;
+    const qint64 id = value.toLongLong(&ok);
+    if (value.isNull() || !ok)
+        throw EGalaxyError(QStringLiteral("uGalaxy: %1 has a row without a %2 (\"%3\")")
+                               .arg(QLatin1String(table), QLatin1String(column), name)
+                               .toStdString());
+    if (id != qint64(qint32(id)))
+        throw EGalaxyError(QStringLiteral("uGalaxy: %1 holds %2 %3, outside the model's range")
+                               .arg(QLatin1String(table), QLatin1String(column))
+                               .arg(id)
+                               .toStdString());
+    if (seen.contains(qint32(id)))
+        throw EGalaxyError(QStringLiteral("uGalaxy: %1 holds %2 %3 twice")
+                               .arg(QLatin1String(table), QLatin1String(column))
+                               .arg(id)
+                               .toStdString());
+    seen.insert(qint32(id));
+    return qint32(id);
+}
+
+// Names the first system whose coordinates are not usable.
+EGalaxyError UnusableCoordinates(const QSqlDatabase& db)
+{
+    QSqlQuery q = RunQuery(db,
+        QStringLiteral("select solarSystemID, solarSystemName, X, Y, Z from solarSystems "
+                       "where not (abs(X) <= ? and abs(Y) <= ? and abs(Z) <= ?) limit 1"),
+        { MaxCoordinate, MaxCoordinate, MaxCoordinate });
+    if (q.next())
+        return EGalaxyError(
+            QStringLiteral("uGalaxy: system %1 (%2) has coordinates outside the map (%3, %4, %5)")
+                .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                    q.value(3).toString(), q.value(4).toString())
+                .toStdString());
+    return EGalaxyError("uGalaxy: solarSystems has coordinates outside the map");
+}
+
 EGalaxyError MissingLink(qint32 systemID, const QString& name, const char* kind, const QString& missingID)
 {
     return EGalaxyError(QStringLiteral("uGalaxy: system %1 (%2) refers to %3 %4, which does not exist")
@@ -413,6 +457,13 @@ TSystem* TGalaxy::AddSystem(qint32 id, const QString& name, double x, double z, 
         : m_constellationIndex.value(constellationID);
     if (!constellation)
         throw MissingLink(id, name, "constellation", QString::number(constellationID));
+    // Two rows of one ID would leave one of them unreachable by ID, and its links with it.
+    if (id > 30000000 && std::size_t(id - FirstSystemID) < SystemSlots.size()
+        && SystemSlots[std::size_t(id - FirstSystemID)])
+        throw EGalaxyError(QStringLiteral("uGalaxy: solarSystems holds system ID %1 twice (\"%2\")")
+                               .arg(id)
+                               .arg(name)
+                               .toStdString());
 
     TSystem* const system = NewSystem();
     system->ID = id;
@@ -576,10 +627,11 @@ void TGalaxy::Load(TLoadParts parts)
         LoadReferenceData();
 
     step.Begin(QStringLiteral("载入星域.."));
+    QSet<qint32> regionIDs;
     for (QSqlQuery q = RunQuery(db, QStringLiteral("select regionID, regionName, color from regions"));
          q.next();) {
         auto region = std::make_unique<TRegion>();
-        region->ID = q.value(0).toInt();
+        region->ID = ModelKey("regions", "regionID", q.value(0), q.value(1).toString(), regionIDs);
         region->Name = q.value(1).toString();
         const TColor colour = TColor(q.value(2).toLongLong());
         region->Colour = colour > 0 ? colour : DefaultRegionColour;
@@ -590,13 +642,15 @@ void TGalaxy::Load(TLoadParts parts)
 
     step.Begin(QStringLiteral("载入星座.."));
     Constellations.Clear();
+    QSet<qint32> constellationIDs;
     for (TRowReader q(db,
              QStringLiteral("select constellationID, constellationName, X, Y, Z, regionID, factionID from "
                             "constellations"));
          q.Next();) {
         auto constellation = std::make_unique<TConstellation>();
         constellation->Name = q.Text(1);
-        constellation->ID = q.Int(0);
+        constellation->ID = ModelKey(
+            "constellations", "constellationID", q.Value(0), constellation->Name, constellationIDs);
         constellation->X = q.Double(2);
         constellation->Y = q.Double(3);
         constellation->Z = q.Double(4);
@@ -626,10 +680,31 @@ void TGalaxy::LoadSystems()
         QSqlQuery q = RunQuery(db,
             QStringLiteral(
                 "select min(X), max(X), min(Y), max(Y), min(Z), max(Z), max(solarSystemId), "
-                "min(luminosity), max(luminosity), min(solarSystemId), count(1) from solarSystems"));
+                "min(luminosity), max(luminosity), min(solarSystemId), count(1), count(solarSystemID) "
+                "from solarSystems"));
         Bounds = Tdim();
         SystemSlots.clear();
-        if (q.next() && !q.value(6).isNull()) {
+        if (!q.next() || q.value(10).toLongLong() == 0)
+            throw EGalaxyError("uGalaxy: the universe holds no systems (solarSystems is empty)");
+        if (q.value(11).toLongLong() != q.value(10).toLongLong())
+            throw EGalaxyError("uGalaxy: solarSystems has a row without a solarSystemID");
+        // The slot table is sized by the largest ID: an ID far out would ask for gigabytes.
+        for (const int column : { 9, 6 }) {
+            const qint64 id = q.value(column).toLongLong();
+            if (id < FirstSystemID || id > LastSystemID)
+                throw EGalaxyError(
+                    QStringLiteral("uGalaxy: solarSystems holds system ID %1, outside the model's "
+                                   "range %2 to %3")
+                        .arg(id)
+                        .arg(FirstSystemID)
+                        .arg(LastSystemID)
+                        .toStdString());
+        }
+        // Coordinates span the map: one that is not a number or absurdly far makes it unusable.
+        for (const int column : { 0, 1, 2, 3, 4, 5 })
+            if (const double v = q.value(column).toDouble(); !std::isfinite(v) || std::abs(v) > MaxCoordinate)
+                throw UnusableCoordinates(db);
+        {
             systemCount = q.value(10).toInt();
             Bounds.MinX = q.value(0).toDouble();
             Bounds.MaxX = q.value(1).toDouble();

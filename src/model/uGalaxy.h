@@ -41,6 +41,8 @@ class TMapSurface;
 
 constexpr qint32 MaxInt = std::numeric_limits<qint32>::max();
 constexpr qint32 FirstSystemID = 30000001;
+// The largest system ID a universe may use: the ID lookup keeps one slot per ID up to it.
+constexpr qint32 LastSystemID = FirstSystemID + (1 << 22) - 1;
 constexpr TColor InvalidColour = -1; // all bits set: no colour
 
 // A rectangle by its edges, as the map's arithmetic wants it (right and bottom inclusive values,

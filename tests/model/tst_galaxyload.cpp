@@ -1,9 +1,9 @@
 // Filling the galaxy from the map and custom databases.
-#include "testsupport.h"
-#include "mapview/uColors.h"
 #include "base/uDatabase.h"
+#include "mapview/uColors.h"
 #include "model/uGalaxy.h"
 #include "model/uSchema.h"
+#include "testsupport.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -49,7 +49,8 @@ const QStringList kSmallMap = {
     "insert into solarSystems values (30000002, 'West', 20000001, 10000001, -300, 0, 0, 0.5, NULL, 0.2)",
     "insert into solarSystems values (30000004, 'East', 20000002, 10000002, 100, 1, 300, -0.2, '', 3.0)",
     "insert into solarSystems values (30000005, '8-4GQM', 20000003, 10000002, 0, -7, 100, 0.0, 'abc', 1.0)",
-    "insert into solarSystems values (30000006, 'New Eden', 20000003, 10000002, 0, 2, 100, 0.45, '500002', 1.0)",
+    "insert into solarSystems values (30000006, 'New Eden', 20000003, 10000002, 0, 2, 100, 0.45, '500002', "
+    "1.0)",
 };
 
 struct Universe {
@@ -105,8 +106,8 @@ private slots:
         QCOMPARE(statuses,
             QStringList({ "载入分组..", "载入势力..", "载入公司..", "载入部门..", "载入设施..", "载入服务..",
                 "载入植入体..", "载入星域..", "载入星座..", "载入星系.." }));
-        const QStringList steps { "载入分组", "载入势力", "载入公司", "载入部门", "载入设施", "载入服务", "载入植入体",
-            "载入星域", "载入星座" };
+        const QStringList steps { "载入分组", "载入势力", "载入公司", "载入部门", "载入设施", "载入服务",
+            "载入植入体", "载入星域", "载入星座" };
         QCOMPARE(logs.size(), steps.size() + 3);
         const QString time = QStringLiteral("\\d\\d:\\d\\d\\.\\d\\d\\d");
         for (int i = 0; i < steps.size(); ++i)
@@ -189,9 +190,9 @@ private slots:
         TSystem* east = g->SystemByID(30000004);
         QCOMPARE(west->MapX, 0);
         QCOMPARE(east->MapX, 1000000);
-        QCOMPARE(west->MapY, 0);                          // smallest Z
-        QCOMPARE(east->MapY, 1000000);                    // largest Z
-        QCOMPARE(g->SystemByID(30000005)->MapHeight, 0);  // smallest Y
+        QCOMPARE(west->MapY, 0); // smallest Z
+        QCOMPARE(east->MapY, 1000000); // largest Z
+        QCOMPARE(g->SystemByID(30000005)->MapHeight, 0); // smallest Y
         QCOMPARE(g->MapBounds, (TIntRect { 0, 0, 1000000, 1000000 }));
         QCOMPARE(g->SystemByID(30000001)->FactionID, 500001);
         QCOMPARE(west->FactionID, -1);
@@ -214,8 +215,10 @@ private slots:
         Universe u(kSmallMap,
             { "insert into groups (ID, name, description) values (3, 'trade', 'hubs')",
                 "insert into groups (ID, name, description) values (1, 'home', '')",
-                "insert into systemGroups values (30000001, 3)", "insert into systemGroups values (30000001, 1)",
-                "insert into systemGroups values (30000003, 1)", "insert into systemGroups values (30000002, 9)",
+                "insert into systemGroups values (30000001, 3)",
+                "insert into systemGroups values (30000001, 1)",
+                "insert into systemGroups values (30000003, 1)",
+                "insert into systemGroups values (30000002, 9)",
                 "insert into systemNotes values (30000002, 0, 0, 'first')",
                 "insert into systemNotes values (30000002, 0, 0, 'second')",
                 "insert into systemNotes values (39999999, 0, 0, 'nowhere')",
@@ -246,6 +249,31 @@ private slots:
         QTest::newRow("missing column") << "alter table solarSystems drop column luminosity"
                                         << QStringList { "solarSystems", "luminosity" };
         QTest::newRow("missing table") << "drop table stationServices" << QStringList { "stationServices" };
+        // Keys the model relies on: present, within range, once each.
+        const QString system
+            = "insert into solarSystems values (%1, '%2', 20000001, 10000001, %3, 0, %4, 0.5, '', 1)";
+        QTest::newRow("largest 32-bit system ID") << system.arg("2147483647", "Far", "0", "0")
+                                                  << QStringList { "solarSystems", "2147483647", "range" };
+        QTest::newRow("64-bit system ID") << system.arg("4324967297", "Wide", "0", "0")
+                                          << QStringList { "solarSystems", "4324967297", "range" };
+        QTest::newRow("system ID below the range")
+            << system.arg("5", "Low", "0", "0") << QStringList { "system ID 5,", "range" };
+        QTest::newRow("system without ID")
+            << system.arg("NULL", "Anon", "0", "0") << QStringList { "solarSystems", "solarSystemID" };
+        QTest::newRow("system twice")
+            << system.arg("30000002", "West again", "0", "0") << QStringList { "30000002", "twice" };
+        QTest::newRow("region without ID") << "insert into regions values (NULL, 'Nowhere', 0)"
+                                           << QStringList { "regions", "regionID", "Nowhere" };
+        QTest::newRow("region twice") << "insert into regions values (10000001, 'Core again', 1)"
+                                      << QStringList { "regions", "10000001", "twice" };
+        QTest::newRow("constellation twice")
+            << "insert into constellations values (20000001, 'Inner again', 0, 0, 0, 10000001, '')"
+            << QStringList { "constellations", "20000001", "twice" };
+        QTest::newRow("infinite coordinate") << system.arg("30000007", "Edge", "1e999", "0")
+                                             << QStringList { "30000007", "Edge", "outside the map" };
+        QTest::newRow("absurd coordinate") << system.arg("30000007", "Abyss", "0", "-1e308")
+                                           << QStringList { "30000007", "Abyss", "outside the map" };
+        QTest::newRow("no systems") << "delete from solarSystems" << QStringList { "no systems" };
     }
     void brokenDataStopsTheLoad()
     {
@@ -260,8 +288,10 @@ private slots:
     void tinyFixtureLoadsEverySystem()
     {
         QString error;
-        auto map = TDbConnection::Open(testsupport::fixtureDir() + "/map.db", TOpenMode::ExistingOnly, &error);
-        auto custom = TDbConnection::Open(testsupport::fixtureDir() + "/custom.db", TOpenMode::ExistingOnly, &error);
+        auto map
+            = TDbConnection::Open(testsupport::fixtureDir() + "/map.db", TOpenMode::ExistingOnly, &error);
+        auto custom
+            = TDbConnection::Open(testsupport::fixtureDir() + "/custom.db", TOpenMode::ExistingOnly, &error);
         QVERIFY2(map && custom, qPrintable(error));
         TGalaxy g { QString() };
         g.MapConnection = map->Db();
