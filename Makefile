@@ -38,6 +38,7 @@ build-tsan/build.ninja: | deps
 
 # Only the threaded tests: the rest gain nothing from ThreadSanitizer.
 test-tsan: deps build-tsan/build.ninja
+	cmake build-tsan > /dev/null # tests added since the last configure are listed too
 	cmake --build build-tsan -j $(JOBS) --target qormap_fixtures \
 	    $$(cd build-tsan && ctest -N -L threads | awk '/Test +#/ {print $$3}')
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$(CURDIR)/scripts/tsan.supp" \
