@@ -48,6 +48,7 @@ bool TRegionCentralTask::Start(const TGalaxy& galaxy, int threads)
         TCentralResult result = RunRegionCentral(*job, options);
         emit Progress(latest);
         emit Finished(result);
+        m_runs.fetch_add(1, std::memory_order_release);
     }));
     m_thread->setObjectName(QStringLiteral("regionCentral"));
     m_thread->start(QThread::LowPriority);
@@ -66,8 +67,11 @@ bool TRegionCentralTask::Running() const
 
 void TRegionCentralTask::Wait()
 {
-    if (m_thread)
+    if (m_thread) {
         m_thread->wait();
+        // Pairs with the count at the end of the run: QThread's wait is invisible to the race checker.
+        (void)m_runs.load(std::memory_order_acquire);
+    }
 }
 
 // The meta-object code beside its class, so programs that do not use the class leave it out.

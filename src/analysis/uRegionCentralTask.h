@@ -39,4 +39,5 @@ signals:
 private:
     std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_cancel { false };
+    std::atomic<int> m_runs { 0 }; // runs finished, published to Wait()
 };

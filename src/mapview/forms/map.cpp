@@ -243,7 +243,8 @@ TMapForm::~TMapForm()
 {
     if (m_galaxy && m_galaxy->Surface == box)
         m_galaxy->Surface = nullptr;
-    if (m_session.Surface() == box)
+    // The session may already be gone when the main window frees its children.
+    if (m_sessionAlive && m_session.Surface() == box)
         m_session.SetSurface(nullptr);
 }
 

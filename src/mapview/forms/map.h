@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -16,7 +17,7 @@ class TGalaxy;
 class TRegion;
 class TSystem;
 class TMapForm;
-class TSession;
+#include "app/uSession.h"
 
 // ZoomAt about the map point under a surface point.
 void ZoomAtSurfacePoint(TGalaxy& galaxy, QPoint point, double factor);
@@ -125,5 +126,6 @@ private:
     void SetGalaxy(TGalaxy* galaxy);
     void PlannerCommand(void (TSession::*command)(TSystem*));
     TSession& m_session;
+    QPointer<TSession> m_sessionAlive { &m_session };
     TGalaxy* m_galaxy = nullptr;
 };
