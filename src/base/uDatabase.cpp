@@ -247,7 +247,9 @@ QVariant QueryScalar(const QSqlDatabase& db, const QString& sql, const QVariantL
     return query.next() ? query.value(0) : QVariant();
 }
 
-TPreparedQuery::TPreparedQuery(const QSqlDatabase& db, const QString& sql) : m_query(db), m_sql(sql)
+TPreparedQuery::TPreparedQuery(const QSqlDatabase& db, const QString& sql)
+    : m_query(db)
+    , m_sql(sql)
 {
     m_query.setForwardOnly(true);
     if (!m_query.prepare(sql))
@@ -264,7 +266,8 @@ QSqlQuery& TPreparedQuery::Run(const QVariantList& values)
     return m_query;
 }
 
-TRowReader::TRowReader(const QSqlDatabase& db, const QString& sql) : m_sql(sql)
+TRowReader::TRowReader(const QSqlDatabase& db, const QString& sql)
+    : m_sql(sql)
 {
     m_db = SqliteHandle(db, sql);
     const QByteArray text = sql.toUtf8();
@@ -272,7 +275,10 @@ TRowReader::TRowReader(const QSqlDatabase& db, const QString& sql) : m_sql(sql)
         Fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
-TRowReader::~TRowReader() { sqlite3_finalize(m_statement); }
+TRowReader::~TRowReader()
+{
+    sqlite3_finalize(m_statement);
+}
 
 void TRowReader::Fail(const QString& what) const
 {
@@ -289,8 +295,26 @@ bool TRowReader::Next()
     return false;
 }
 
-qint32 TRowReader::Int(int column) const { return qint32(sqlite3_column_int64(m_statement, column)); }
-double TRowReader::Double(int column) const { return sqlite3_column_double(m_statement, column); }
+qint32 TRowReader::Int(int column) const
+{
+    return qint32(sqlite3_column_int64(m_statement, column));
+}
+qint64 TRowReader::Int64(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+bool TRowReader::IsNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+bool TRowReader::IsInteger(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_INTEGER;
+}
+double TRowReader::Double(int column) const
+{
+    return sqlite3_column_double(m_statement, column);
+}
 
 QString TRowReader::Text(int column) const
 {
@@ -312,7 +336,8 @@ QVariant TRowReader::Value(int column) const
     }
 }
 
-TTransaction::TTransaction(QSqlDatabase db) : m_db(std::move(db))
+TTransaction::TTransaction(QSqlDatabase db)
+    : m_db(std::move(db))
 {
     if (!m_db.transaction())
         Fail(QStringLiteral("begin transaction"), m_db.lastError());
@@ -329,4 +354,17 @@ void TTransaction::Commit()
     if (!m_db.commit())
         Fail(QStringLiteral("commit"), m_db.lastError());
     m_done = true;
+}
+
+qint64 RowEstimate(const QSqlDatabase& db, const QString& table)
+{
+    sqlite3* handle = SqliteHandle(db, table);
+    const QByteArray sql = QStringLiteral("select max(rowid) from \"%1\"").arg(table).toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    qint64 rows = 0;
+    if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        rows = std::max<qint64>(0, sqlite3_column_int64(statement, 0));
+    sqlite3_finalize(statement);
+    return rows;
 }

@@ -16,7 +16,7 @@ public:
 };
 
 enum class TOpenMode {
-    ExistingOnly,    // never creates the file
+    ExistingOnly, // never creates the file
     CreateIfMissing, // a missing file becomes an empty database
 };
 
@@ -42,7 +42,11 @@ public:
     const QString& ConnectionName() const { return m_name; }
 
 private:
-    TDbConnection(QString name, QString path) : m_name(std::move(name)), m_path(std::move(path)) { }
+    TDbConnection(QString name, QString path)
+        : m_name(std::move(name))
+        , m_path(std::move(path))
+    {
+    }
     QString m_name;
     QString m_path;
 };
@@ -70,6 +74,10 @@ struct sqlite3_stmt;
 
 // The SQLite handle under an open Qt SQL connection; throws EDatabaseError naming what when
 // the connection is not an open SQLite database.
+// About how many rows table holds, read from its largest row ID without a scan (exact unless
+// rows were deleted); 0 when that cannot be read, as for a view. Only for sizing buffers.
+qint64 RowEstimate(const QSqlDatabase& db, const QString& table);
+
 sqlite3* SqliteHandle(const QSqlDatabase& db, const QString& what);
 
 // Why path cannot be opened as a file ("no such file", "permission denied", "is a folder"),
@@ -89,6 +97,9 @@ public:
     bool Next(); // throws EDatabaseError on a failing step
     qint32 Int(int column) const;
     double Double(int column) const;
+    qint64 Int64(int column) const;
+    bool IsNull(int column) const;
+    bool IsInteger(int column) const;
     QString Text(int column) const;
     QVariant Value(int column) const; // as Qt SQL would give it: integer, real, text or null
 

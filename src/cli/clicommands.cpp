@@ -1,8 +1,8 @@
 #include "cli/clicommands.h"
 
+#include "analysis/uProcessRegionCentral.h"
 #include "app/settings.h"
 #include "base/uIniFile.h"
-#include "analysis/uProcessRegionCentral.h"
 #include "model/uSchema.h"
 #include "model/uUserData.h"
 #include "routing/uDijkstra.h"
@@ -16,8 +16,8 @@
 #include "search/uSystemSearch.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
@@ -60,11 +60,12 @@ namespace {
                 *error = QStringLiteral("%1: %2").arg(path, db.lastError().text());
             return nullptr;
         }
-        // One shared lock held for the whole run instead of one per statement, and pages mapped
-        // rather than read: the load runs a few hundred statements.
+        // One shared lock held for the whole run instead of one per statement. The tables are read
+        // once, front to back: a small page cache serves that as well as a large one or a mapping,
+        // and keeps the file's pages out of the command's memory.
         QSqlQuery pragma(db);
         pragma.exec(QStringLiteral("pragma locking_mode = exclusive"));
-        pragma.exec(QStringLiteral("pragma mmap_size = 268435456"));
+        pragma.exec(QStringLiteral("pragma cache_size = -256"));
         return connection;
     }
 
@@ -842,9 +843,10 @@ const std::vector<TCommand>& Commands()
                 "  --json           print the rows as a JSON array\n"),
             RunClosest },
         { QStringLiteral("agents"),
-            QStringLiteral("[--name TEXT] [--faction NAME] [--corporation NAME] [--division NAME] [--region NAME] "
-                           "[--constellation NAME] [--level OPN] [--quality OPN] [--security OPN] [--standing OPN] "
-                           "[--implant NAME] [--or] [--near SYSTEM] [--prefer shortest|high|low] [--json]"),
+            QStringLiteral(
+                "[--name TEXT] [--faction NAME] [--corporation NAME] [--division NAME] [--region NAME] "
+                "[--constellation NAME] [--level OPN] [--quality OPN] [--security OPN] [--standing OPN] "
+                "[--implant NAME] [--or] [--near SYSTEM] [--prefer shortest|high|low] [--json]"),
             QStringLiteral("Lists the agents the agent search window finds, with the jumps to a system."),
             QStringLiteral(
                 "OPN is an operator and a number: =3, >2, <0.5. The criteria combine with AND, or with\n"

@@ -98,22 +98,6 @@ qint32 ModelKey(
     return qint32(id);
 }
 
-// Names the first system whose coordinates are not usable.
-EGalaxyError UnusableCoordinates(const QSqlDatabase& db)
-{
-    QSqlQuery q = RunQuery(db,
-        QStringLiteral("select solarSystemID, solarSystemName, X, Y, Z from solarSystems "
-                       "where not (abs(X) <= ? and abs(Y) <= ? and abs(Z) <= ?) limit 1"),
-        { MaxCoordinate, MaxCoordinate, MaxCoordinate });
-    if (q.next())
-        return EGalaxyError(
-            QStringLiteral("uGalaxy: system %1 (%2) has coordinates outside the map (%3, %4, %5)")
-                .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                    q.value(3).toString(), q.value(4).toString())
-                .toStdString());
-    return EGalaxyError("uGalaxy: solarSystems has coordinates outside the map");
-}
-
 EGalaxyError MissingLink(qint32 systemID, const QString& name, const char* kind, const QString& missingID)
 {
     return EGalaxyError(QStringLiteral("uGalaxy: system %1 (%2) refers to %3 %4, which does not exist")
@@ -139,6 +123,14 @@ template <class List> auto FindByID(const List& list, qint32 id) -> decltype(lis
 }
 
 } // namespace
+
+// The faction column of a row as FactionIDFromText reads it, without a QVariant for the usual integer.
+static qint32 FactionIDOf(const TRowReader& q, int column)
+{
+    if (q.IsInteger(column))
+        return q.Int(column);
+    return FactionIDFromText(q.Value(column));
+}
 
 qint32 FactionIDFromText(const QVariant& value)
 {
@@ -309,6 +301,19 @@ qint32 TGalaxy::NormaliseY(double y) const
 
 // ---------------------------------------------------------------- lookups
 
+QString TSystemList::Key(int i) const
+{
+    return QString::number(Object(i)->ID);
+}
+
+TSystem* TSystemList::Find(const QString& key) const
+{
+    for (const Entry& e : m_items)
+        if (QString::number(e.Object->ID) == key)
+            return e.Object;
+    return nullptr;
+}
+
 TSystem* TGalaxy::SystemByID(qint32 id) const
 {
     if (id <= 30000000)
@@ -445,6 +450,17 @@ void TGalaxy::AddJump(TSystem* from, TSystem* to)
     SetJumps(std::move(links), offsets);
 }
 
+void TGalaxy::PlaceOnMap(TSystem& system)
+{
+    system.MapX = NormaliseX(system.X);
+    system.MapY = NormaliseZ(system.Z);
+    system.MapHeight = NormaliseY(system.Y);
+    MapBounds.Left = std::min(MapBounds.Left, system.MapX);
+    MapBounds.Right = std::max(MapBounds.Right, system.MapX);
+    MapBounds.Top = std::min(MapBounds.Top, system.MapY);
+    MapBounds.Bottom = std::max(MapBounds.Bottom, system.MapY);
+}
+
 TSystem* TGalaxy::AddSystem(qint32 id, const QString& name, double x, double z, double y, qint32 regionID,
     qint32 constellationID, double security, qint32 factionID, double luminosity)
 {
@@ -478,18 +494,11 @@ TSystem* TGalaxy::AddSystem(qint32 id, const QString& name, double x, double z, 
     system->X = x;
     system->Z = z;
     system->Y = y;
-    system->MapX = NormaliseX(x);
-    system->MapY = NormaliseZ(z);
-    system->MapHeight = NormaliseY(y);
-
-    MapBounds.Left = std::min(MapBounds.Left, system->MapX);
-    MapBounds.Right = std::max(MapBounds.Right, system->MapX);
-    MapBounds.Top = std::min(MapBounds.Top, system->MapY);
-    MapBounds.Bottom = std::max(MapBounds.Bottom, system->MapY);
+    PlaceOnMap(*system);
 
     region->Systems.push_back(system);
     constellation->Systems.push_back(system);
-    system->ListIndex = Systems.Add(QString::number(id), system);
+    system->ListIndex = Systems.Add(system);
     if (id > 30000000) {
         const std::size_t slot = std::size_t(id - FirstSystemID);
         if (slot < SystemSlots.size())
@@ -643,6 +652,9 @@ void TGalaxy::Load(TLoadParts parts)
     step.Begin(QStringLiteral("载入星座.."));
     Constellations.Clear();
     QSet<qint32> constellationIDs;
+    QHash<qint32, TRegion*> regionByID; // region IDs are unique by now
+    for (const auto& e : Regions)
+        regionByID.insert(e.Object->ID, e.Object);
     for (TRowReader q(db,
              QStringLiteral("select constellationID, constellationName, X, Y, Z, regionID, factionID from "
                             "constellations"));
@@ -655,7 +667,7 @@ void TGalaxy::Load(TLoadParts parts)
         constellation->Y = q.Double(3);
         constellation->Z = q.Double(4);
         constellation->Galaxy = this;
-        constellation->Region = RegionByID(q.Int(5));
+        constellation->Region = regionByID.value(q.Int(5));
         if (constellation->Region)
             constellation->Region->Constellations.push_back(constellation.get());
         constellation->FactionID = FactionIDFromText(q.Value(6));
@@ -675,62 +687,22 @@ void TGalaxy::LoadSystems()
 {
     const QSqlDatabase& db = MapConnection;
     TLoadStep query(Observer), process(Observer);
-    qint32 systemCount = 0;
-    {
-        QSqlQuery q = RunQuery(db,
-            QStringLiteral(
-                "select min(X), max(X), min(Y), max(Y), min(Z), max(Z), max(solarSystemId), "
-                "min(luminosity), max(luminosity), min(solarSystemId), count(1), count(solarSystemID) "
-                "from solarSystems"));
-        Bounds = Tdim();
-        SystemSlots.clear();
-        if (!q.next() || q.value(10).toLongLong() == 0)
-            throw EGalaxyError("uGalaxy: the universe holds no systems (solarSystems is empty)");
-        if (q.value(11).toLongLong() != q.value(10).toLongLong())
-            throw EGalaxyError("uGalaxy: solarSystems has a row without a solarSystemID");
-        // The slot table is sized by the largest ID: an ID far out would ask for gigabytes.
-        for (const int column : { 9, 6 }) {
-            const qint64 id = q.value(column).toLongLong();
-            if (id < FirstSystemID || id > LastSystemID)
-                throw EGalaxyError(
-                    QStringLiteral("uGalaxy: solarSystems holds system ID %1, outside the model's "
-                                   "range %2 to %3")
-                        .arg(id)
-                        .arg(FirstSystemID)
-                        .arg(LastSystemID)
-                        .toStdString());
-        }
-        // Coordinates span the map: one that is not a number or absurdly far makes it unusable.
-        for (const int column : { 0, 1, 2, 3, 4, 5 })
-            if (const double v = q.value(column).toDouble(); !std::isfinite(v) || std::abs(v) > MaxCoordinate)
-                throw UnusableCoordinates(db);
-        {
-            systemCount = q.value(10).toInt();
-            Bounds.MinX = q.value(0).toDouble();
-            Bounds.MaxX = q.value(1).toDouble();
-            Bounds.MinY = q.value(2).toDouble();
-            Bounds.MaxY = q.value(3).toDouble();
-            Bounds.MinZ = q.value(4).toDouble();
-            Bounds.MaxZ = q.value(5).toDouble();
-            const qint64 largest = q.value(6).toLongLong();
-            if (largest >= FirstSystemID)
-                SystemSlots.assign(std::size_t(largest - FirstSystemID + 1), nullptr);
-            MinLuminosity = q.value(7).toDouble();
-            MaxLuminosity = q.value(8).toDouble();
-        }
-    }
-
+    // One pass over the rows: the checks, the bounds and the systems. The map coordinates need
+    // the bounds, so they are set once all rows are in.
     query.Begin();
     TRowReader q(db,
-        QStringLiteral(
-            "select SYS.solarSystemID, SYS.constellationID, SYS.X, SYS.y, SYS.Z, REG.color, "
-            "SYS.solarSystemName, REG.regionID, REG.regionName, SYS.security, SYS.factionID, "
-            "SYS.luminosity from solarsystems SYS, regions REG where SYS.regionID = REG.regionID"));
+        QStringLiteral("select solarSystemID, constellationID, X, Y, Z, solarSystemName, regionID, "
+                       "security, factionID, luminosity from solarSystems"));
     query.End(QStringLiteral(" >system query took %1"));
 
-    MapBounds = TIntRect { MaxInt, MaxInt, -MaxInt, -MaxInt };
     process.Begin();
-    ReserveSystems(systemCount);
+    Bounds = Tdim();
+    Bounds.MaxX = Bounds.MaxY = Bounds.MaxZ = std::numeric_limits<double>::lowest();
+    SystemSlots.clear();
+    MinLuminosity = std::numeric_limits<double>::max();
+    MaxLuminosity = std::numeric_limits<double>::lowest();
+    ReserveSystems(qint32(
+        std::min<qint64>(RowEstimate(db, QStringLiteral("solarSystems")), LastSystemID - FirstSystemID + 1)));
     for (const auto& e : Regions)
         if (!m_regionIndex.contains(e.Object->ID))
             m_regionIndex.insert(e.Object->ID, e.Object);
@@ -745,18 +717,53 @@ void TGalaxy::LoadSystems()
             g->m_constellationIndex.clear();
         }
     } guard { this };
-    while (q.Next())
-        AddSystem(q.Int(0), q.Text(6), q.Double(2), q.Double(4), q.Double(3), q.Int(7), q.Int(1), q.Double(9),
-            FactionIDFromText(q.Value(10)), q.Double(11));
-    // The join drops systems of unknown regions: such data is broken and must not pass unseen.
-    if (SystemCount != systemCount) {
-        QSqlQuery orphan = RunQuery(db,
-            QStringLiteral("select solarSystemID, solarSystemName, regionID from solarSystems "
-                           "where regionID not in (select regionID from regions) limit 1"));
-        if (orphan.next())
-            throw MissingLink(
-                orphan.value(0).toInt(), orphan.value(1).toString(), "region", orphan.value(2).toString());
+    while (q.Next()) {
+        if (q.IsNull(0))
+            throw EGalaxyError(
+                QStringLiteral("uGalaxy: solarSystems has a row without a solarSystemID (\"%1\")")
+                    .arg(q.Text(5))
+                    .toStdString());
+        // The slot table is sized by the largest ID: an ID far out would ask for gigabytes.
+        const qint64 id = q.Int64(0);
+        if (id < FirstSystemID || id > LastSystemID)
+            throw EGalaxyError(QStringLiteral("uGalaxy: solarSystems holds system ID %1, outside the model's "
+                                              "range %2 to %3")
+                                   .arg(id)
+                                   .arg(FirstSystemID)
+                                   .arg(LastSystemID)
+                                   .toStdString());
+        const std::size_t slot = std::size_t(id - FirstSystemID);
+        if (slot >= SystemSlots.size())
+            SystemSlots.resize(std::max(slot + 1, SystemSlots.size() + SystemSlots.size() / 2), nullptr);
+        const double x = q.Double(2), y = q.Double(3), z = q.Double(4);
+        // Coordinates span the map: one that is not a number or absurdly far makes it unusable.
+        if (!(std::abs(x) <= MaxCoordinate && std::abs(y) <= MaxCoordinate && std::abs(z) <= MaxCoordinate))
+            throw EGalaxyError(
+                QStringLiteral("uGalaxy: system %1 (%2) has coordinates outside the map (%3, %4, %5)")
+                    .arg(QString::number(id), q.Text(5), q.Text(2), q.Text(3), q.Text(4))
+                    .toStdString());
+        // Folded in before the system is added, so its provisional map place stays in range.
+        Bounds.MinX = std::min(Bounds.MinX, x);
+        Bounds.MaxX = std::max(Bounds.MaxX, x);
+        Bounds.MinY = std::min(Bounds.MinY, y);
+        Bounds.MaxY = std::max(Bounds.MaxY, y);
+        Bounds.MinZ = std::min(Bounds.MinZ, z);
+        Bounds.MaxZ = std::max(Bounds.MaxZ, z);
+        const double luminosity = q.Double(9);
+        AddSystem(
+            qint32(id), q.Text(5), x, z, y, q.Int(6), q.Int(1), q.Double(7), FactionIDOf(q, 8), luminosity);
+        if (!q.IsNull(9)) {
+            MinLuminosity = std::min(MinLuminosity, luminosity);
+            MaxLuminosity = std::max(MaxLuminosity, luminosity);
+        }
     }
+    if (SystemCount == 0)
+        throw EGalaxyError("uGalaxy: the universe holds no systems (solarSystems is empty)");
+    if (MinLuminosity > MaxLuminosity)
+        MinLuminosity = MaxLuminosity = 0;
+    MapBounds = TIntRect { MaxInt, MaxInt, -MaxInt, -MaxInt };
+    for (const auto& e : Systems)
+        PlaceOnMap(*e.Object);
     userdata::LoadSystemGroups(*this);
     userdata::LoadSystemNotes(*this);
     process.End(QStringLiteral(" >system process took %1"));

@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/uCompactArray.h"
 #include "base/uKeyedList.h"
 
 using TColor = qint32; // 0x00BBGGRR, red in the low byte
@@ -81,7 +82,42 @@ public:
 };
 
 using TSystemArray = std::vector<TSystem*>;
-using TRegionJumpArray = std::vector<qint32>;
+
+// The systems in load order, read like a keyed list whose key is the system's ID in decimal.
+// The key is made when asked for: one stored text per system would cost a heap block each.
+class TSystemList {
+public:
+    struct Entry {
+        TSystem* Object = nullptr;
+    };
+
+    int Count() const { return int(m_items.size()); }
+    bool IsEmpty() const { return m_items.empty(); }
+    void Reserve(int n) { m_items.reserve(std::size_t(n)); }
+    int Add(TSystem* system)
+    {
+        m_items.push_back({ system });
+        return Count() - 1;
+    }
+    TSystem* Object(int i) const { return m_items[std::size_t(i)].Object; }
+    TSystem* operator[](int i) const { return Object(i); }
+    QString Key(int i) const;
+    int IndexOfObject(const TSystem* system) const
+    {
+        for (std::size_t i = 0; i < m_items.size(); ++i)
+            if (m_items[i].Object == system)
+                return int(i);
+        return -1;
+    }
+    TSystem* Find(const QString& key) const;
+    void Clear() { m_items.clear(); }
+    auto begin() const { return m_items.begin(); }
+    auto end() const { return m_items.end(); }
+
+private:
+    std::vector<Entry> m_items;
+};
+using TRegionJumpArray = TCompactArray<qint32>;
 
 // Coordinate bounds of all systems; starts "empty" so running minima/maxima fold into it.
 struct Tdim {
@@ -122,23 +158,24 @@ public:
     qint32 MapHeight = 0;
     TColor SecurityColour = 0;
     std::span<TJump> Jumps; // in the galaxy's JumpStore
-    std::vector<TStation*> Stations;
-    std::vector<Tgroup*> Groups;
+    // Lists most systems leave empty, each one pointer wide.
+    TCompactArray<TStation*> Stations;
+    TCompactArray<Tgroup*> Groups;
+    TCompactArray<TAgent*> Agents;
     TRegion* Region = nullptr;
     TConstellation* Constellation = nullptr;
     double Security = 0;
     TGalaxy* Galaxy = nullptr;
-    qint32 FactionID = -1;
     double Luminosity = 0;
+    qint32 FactionID = -1;
     qint32 ListIndex = MaxInt;
     qint32 VertexIndex = -1;
-    std::vector<TAgent*> Agents;
+    qint32 CentralScratch = 0;
     QString Note;
     void* Sphere = nullptr; // 3D view objects, owned by that view
     void* Label = nullptr;
     TRegionJumpArray Jumps1;
     TRegionJumpArray Jumps2;
-    qint32 CentralScratch = 0;
 
     TJump* JumpTo(const TSystem* target) const;
     bool MyStationColour(TColor& colour) const;
@@ -379,8 +416,8 @@ public:
     QString AppFolder;
 
     // Collections (owned). The systems live in the galaxy's system store, allocated together;
-    // the list holds them in load order under their names.
-    TKeyedList<TSystem, false> Systems;
+    // the list holds them in load order, keyed by ID.
+    TSystemList Systems;
     TSystemArray SystemSlots;
     qint32 SystemCount = 0;
     TKeyedList<TRegion> Regions;
@@ -493,6 +530,8 @@ private:
     // The systems' storage: blocks that never grow past their reserve, so systems never move.
     std::vector<std::vector<TSystem>> m_systemBlocks;
     TSystem* NewSystem();
+    // Sets the system's map place from the bounds and widens MapBounds to it.
+    void PlaceOnMap(TSystem& system);
 
     // ID indexes used while systems are added in bulk; the first object of an ID wins, as in
     // the linear lookups. Empty outside the systems step.

@@ -1,5 +1,6 @@
 #include "model/uSchema.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -100,7 +101,8 @@ namespace {
             for (const ColumnDecl& c : t.columns)
                 cols << QStringLiteral("%1 %2").arg(QLatin1String(c.name), QLatin1String(c.type));
             statements << QStringLiteral("%1 \"%2\" (%3)")
-                              .arg(QLatin1String(prefix), QLatin1String(t.name), cols.join(QStringLiteral(", ")));
+                              .arg(QLatin1String(prefix), QLatin1String(t.name),
+                                  cols.join(QStringLiteral(", ")));
         }
         return statements;
     }
@@ -127,6 +129,38 @@ namespace {
         return names;
     }
 
+    // Every table's and view's columns, read in one statement: lower-case table name to lower-case
+    // column names. Empty when the statement fails; callers then ask table by table.
+    QHash<QString, QStringList> presentColumns(QSqlDatabase db)
+    {
+        QHash<QString, QStringList> present;
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("select lower(m.name), lower(p.name) from sqlite_master m, "
+                                   "pragma_table_info(m.name) p where m.type in ('table', 'view')")))
+            return {};
+        while (q.next())
+            present[q.value(0).toString()] << q.value(1).toString();
+        return present;
+    }
+
+    // The table's columns as present holds them, or asked of the database when present is empty.
+    bool tableColumns(QSqlDatabase db, const QHash<QString, QStringList>& present, const QString& table,
+        QStringList& columns)
+    {
+        if (present.isEmpty()) {
+            if (!tableExists(db, table))
+                return false;
+            columns = columnsOf(db, table);
+            return true;
+        }
+        const auto it = present.constFind(table.toLower());
+        if (it == present.constEnd())
+            return false;
+        columns = *it;
+        return true;
+    }
+
 } // namespace
 
 const QList<TableSpec>& mapTables()
@@ -141,7 +175,10 @@ const QList<TableSpec>& customTables()
     return specs;
 }
 
-QStringList mapCreateStatements() { return createStatements(mapDecls(), "CREATE TABLE"); }
+QStringList mapCreateStatements()
+{
+    return createStatements(mapDecls(), "CREATE TABLE");
+}
 
 QStringList mapIndexStatements()
 {
@@ -160,7 +197,10 @@ QStringList mapIndexStatements()
     };
 }
 
-QStringList customCreateStatements() { return createStatements(customDecls(), "CREATE TABLE IF NOT EXISTS"); }
+QStringList customCreateStatements()
+{
+    return createStatements(customDecls(), "CREATE TABLE IF NOT EXISTS");
+}
 
 bool ensureCustomSchema(QSqlDatabase db, QString* error)
 {
@@ -175,14 +215,15 @@ bool ensureCustomSchema(QSqlDatabase db, QString* error)
     const std::vector<TableDecl>& tables = customDecls();
     const QStringList statements = customCreateStatements();
     QStringList needed;
+    const QHash<QString, QStringList> columns = presentColumns(db);
     for (std::size_t i = 0; i < tables.size(); ++i) {
         const QString table = QLatin1String(tables[i].name);
-        if (!tableExists(db, table)) {
+        QStringList present;
+        if (!tableColumns(db, columns, table, present)) {
             needed << statements[qsizetype(i)];
             continue;
         }
         // An older file lacks columns added since; saves would fail on them later.
-        const QStringList present = columnsOf(db, table);
         for (const ColumnDecl& column : tables[i].columns)
             if (!present.contains(QLatin1String(column.name), Qt::CaseInsensitive))
                 needed << QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2 %3")
@@ -211,10 +252,11 @@ bool ensureCustomSchema(QSqlDatabase db, QString* error)
 
 QString missingMapTableOrColumn(QSqlDatabase db)
 {
+    const QHash<QString, QStringList> columns = presentColumns(db);
     for (const TableSpec& table : mapTables()) {
-        if (!tableExists(db, table.name))
+        QStringList present;
+        if (!tableColumns(db, columns, table.name, present))
             return table.name;
-        const QStringList present = columnsOf(db, table.name);
         for (const QString& column : table.columns) {
             if (!present.contains(column, Qt::CaseInsensitive))
                 return table.name + QLatin1Char('.') + column;

@@ -54,7 +54,7 @@ void LoadGroups(TGalaxy& galaxy)
         },
         [&galaxy](Tgroup* gone) {
             for (const auto& e : galaxy.Systems)
-                std::erase(e.Object->Groups, gone);
+                erase(e.Object->Groups, gone);
         });
 }
 

@@ -44,7 +44,8 @@ TJumpData ReadJumps(const TGalaxy& galaxy, const QSqlDatabase& map, const std::f
     TJumpData data;
     const std::size_t systems = std::size_t(galaxy.Systems.Count());
     // The rows come in any order: read them as pairs of list positions, then group by origin.
-    std::vector<std::pair<quint32, TSystem*>> pairs;
+    std::vector<std::pair<quint32, quint32>> pairs;
+    pairs.reserve(std::size_t(std::min<qint64>(RowEstimate(map, QStringLiteral("jumps")), 1 << 26)));
     std::vector<quint32> counts(systems + 1, 0);
     bool stopped = false;
     for (TRowReader q(map, QStringLiteral("select fromSolarSystemID, toSolarSystemID from jumps"));
@@ -53,7 +54,7 @@ TJumpData ReadJumps(const TGalaxy& galaxy, const QSqlDatabase& map, const std::f
         TSystem* to = SystemInModel(galaxy, q.Int(1));
         const std::size_t at = from ? std::size_t(from->ListIndex) : systems;
         if (to && at < systems) {
-            pairs.emplace_back(quint32(at), to);
+            pairs.emplace_back(quint32(at), quint32(to->ListIndex));
             ++counts[at + 1];
             ++data.Count;
             if (data.Count % 100 == 0 && progress)
@@ -69,7 +70,7 @@ TJumpData ReadJumps(const TGalaxy& galaxy, const QSqlDatabase& map, const std::f
     data.Offsets = counts;
     data.Links.resize(pairs.size());
     for (const auto& [at, to] : pairs)
-        data.Links[counts[at]++].Target = to;
+        data.Links[counts[at]++].Target = galaxy.Systems.Object(int(to));
     data.Complete = !stopped;
     return data;
 }

@@ -101,7 +101,7 @@ private slots:
         g.u.session.ReloadSystemGroups();
         QCOMPARE(g.u.g().GroupByID(4), group); // the same object, renamed
         QCOMPARE(group->Name, QStringLiteral("new \"name\""));
-        QCOMPARE(g.u.sys("Aldera")->Groups, std::vector<Tgroup*>({ group }));
+        QCOMPARE(g.u.sys("Aldera")->Groups, TCompactArray<Tgroup*>({ group }));
         QCOMPARE(g.u.query(QStringLiteral("select systemID from systemGroups where groupID = 4")),
             QStringLiteral("30000001"));
     }

@@ -315,7 +315,7 @@ void TSystemProps::cbGroupsClickCheck()
 {
     if (m_refresh || !m_shown)
         return;
-    std::vector<Tgroup*> groups;
+    TCompactArray<Tgroup*> groups;
     for (int i = 0; i < cbGroups->count(); ++i)
         if (const QListWidgetItem* item = cbGroups->item(i); item->checkState() == Qt::Checked)
             groups.push_back(PointerOf<Tgroup>(item->data(Qt::UserRole)));
