@@ -130,7 +130,7 @@ private:
     QFile& m_file;
     qint64 m_base;
     qint64 m_size;
-    const std::function<bool()>& m_cancelled;
+    const std::function<bool()> m_cancelled; // a copy: callers may pass a temporary
 };
 
 // Walks the lines of a source from the last to the first. Lines end in CR LF, CR or LF; a line

@@ -250,8 +250,10 @@ void TRegionCentralForm::ClearJumpList()
 {
     jumpList->clear();
     chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis);
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis); // hands the axis back to us
+        delete axis;
+    }
     lblCentral->setText(CentralHeading());
 }
 

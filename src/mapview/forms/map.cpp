@@ -475,8 +475,11 @@ void TMapForm::PopupMenu1Popup()
 
 void TMapForm::PlannerCommand(void (TSession::*command)(TSystem*))
 {
-    if (m_galaxy && m_galaxy->SelectedSystem)
-        Guarded([&] { (m_session.*command)(m_galaxy->SelectedSystem); });
+    if (!m_galaxy || !m_galaxy->SelectedSystem)
+        return;
+    TSession& session = m_session;
+    TSystem* const system = m_galaxy->SelectedSystem;
+    Guarded([&session, command, system] { (session.*command)(system); });
 }
 
 void TMapForm::setstart1Click()
