@@ -986,8 +986,9 @@ std::unique_ptr<TUniverse> OpenUniverse(const QString& home, QString* error, boo
     try {
         // Routing needs no reference data; the market tests need the stations' operations.
         galaxy.Load(withStations ? TGalaxy::TLoadParts::Everything : TGalaxy::TLoadParts::MapOnly);
-        LoadJumps(galaxy, galaxy.MapConnection, {});
-        BuildRouteGraph(galaxy, {});
+        TJumpData jumps = ReadJumps(galaxy, galaxy.MapConnection, {});
+        BuildRouteGraph(galaxy, jumps, {});
+        AttachJumps(galaxy, std::move(jumps));
         galaxy.Graph->SetSuspended(false);
         galaxy.LoadBlockThresholds();
         if (withStations)

@@ -43,6 +43,18 @@ TJumpData ReadJumps(const TGalaxy& galaxy, const QSqlDatabase& map, const std::f
 {
     TJumpData data;
     const std::size_t systems = std::size_t(galaxy.Systems.Count());
+    // List positions by ID slot, so that the rows touch no system object: systems are large and
+    // the rows name them in any order.
+    constexpr quint32 None = std::numeric_limits<quint32>::max();
+    std::vector<quint32> positionOfSlot(galaxy.SystemSlots.size(), None);
+    for (std::size_t i = 0; i < systems; ++i)
+        if (const qint32 id = galaxy.Systems.Object(int(i))->ID; id > 30000000)
+            if (const std::size_t slot = std::size_t(id - FirstSystemID); slot < positionOfSlot.size())
+                positionOfSlot[slot] = quint32(i);
+    const auto positionOf = [&positionOfSlot](qint32 id) {
+        const std::size_t slot = std::size_t(qint64(id) - FirstSystemID);
+        return id > 30000000 && slot < positionOfSlot.size() ? positionOfSlot[slot] : None;
+    };
     // The rows come in any order: read them as pairs of list positions, then group by origin.
     std::vector<std::pair<quint32, quint32>> pairs;
     pairs.reserve(std::size_t(std::min<qint64>(RowEstimate(map, QStringLiteral("jumps")), 1 << 26)));
@@ -50,11 +62,10 @@ TJumpData ReadJumps(const TGalaxy& galaxy, const QSqlDatabase& map, const std::f
     bool stopped = false;
     for (TRowReader q(map, QStringLiteral("select fromSolarSystemID, toSolarSystemID from jumps"));
          q.Next();) {
-        const TSystem* from = SystemInModel(galaxy, q.Int(0));
-        TSystem* to = SystemInModel(galaxy, q.Int(1));
-        const std::size_t at = from ? std::size_t(from->ListIndex) : systems;
-        if (to && at < systems) {
-            pairs.emplace_back(quint32(at), quint32(to->ListIndex));
+        const quint32 at = positionOf(q.Int(0));
+        const quint32 to = positionOf(q.Int(1));
+        if (to != None && at != None) {
+            pairs.emplace_back(at, to);
             ++counts[at + 1];
             ++data.Count;
             if (data.Count % 100 == 0 && progress)
@@ -69,8 +80,12 @@ TJumpData ReadJumps(const TGalaxy& galaxy, const QSqlDatabase& map, const std::f
         counts[i + 1] += counts[i];
     data.Offsets = counts;
     data.Links.resize(pairs.size());
-    for (const auto& [at, to] : pairs)
-        data.Links[counts[at]++].Target = galaxy.Systems.Object(int(to));
+    data.Targets.resize(pairs.size());
+    for (const auto& [at, to] : pairs) {
+        const quint32 slot = counts[at]++;
+        data.Links[slot].Target = galaxy.Systems.Object(int(to));
+        data.Targets[slot] = to;
+    }
     data.Complete = !stopped;
     return data;
 }
@@ -80,16 +95,13 @@ namespace {
 // The solver over the links as flat arrays, vertex i the system at list position i. Vertex
 // objects (with the system's name and each link weighted with its target's threshold, from
 // thresholds by list position when given, else from the systems) are made only if asked for.
-std::shared_ptr<TDijkstra> BuildGraph(const TGalaxy& galaxy, std::span<const TJump> links,
+std::shared_ptr<TDijkstra> BuildGraph(const TGalaxy& galaxy, std::vector<uint32_t> targets,
     const std::vector<quint32>& offsets, std::span<const qint32> thresholds)
 {
     const std::size_t count = std::size_t(galaxy.Systems.Count());
     std::vector<void*> data(count);
     for (std::size_t i = 0; i < count; ++i)
         data[i] = galaxy.Systems.Object(int(i));
-    std::vector<uint32_t> targets(links.size());
-    for (std::size_t a = 0; a < links.size(); ++a)
-        targets[a] = uint32_t(links[a].Target->ListIndex);
     TDijkstra::TLinkWeight weight;
     if (thresholds.size() == count)
         weight = [snapshot = std::vector<qint32>(thresholds.begin(), thresholds.end())](
@@ -118,7 +130,12 @@ void BuildRouteGraph(const TGalaxy& galaxy, TJumpData& data, const std::function
     data.Complete = false;
     if (stop && stop())
         return;
-    data.Graph = BuildGraph(galaxy, data.Links, data.Offsets, thresholds);
+    if (data.Targets.size() != data.Links.size()) { // links made elsewhere: ask their targets
+        data.Targets.resize(data.Links.size());
+        for (std::size_t a = 0; a < data.Links.size(); ++a)
+            data.Targets[a] = quint32(data.Links[a].Target->ListIndex);
+    }
+    data.Graph = BuildGraph(galaxy, std::move(data.Targets), data.Offsets, thresholds);
     data.Complete = true;
 }
 
@@ -162,7 +179,10 @@ void BuildRouteGraph(TGalaxy& galaxy, const std::function<bool()>& stop, std::sp
         total += e.Object->Jumps.size();
         offsets.push_back(quint32(total));
     }
-    auto graph = BuildGraph(galaxy, galaxy.JumpStore, offsets, thresholds);
+    std::vector<uint32_t> targets(galaxy.JumpStore.size());
+    for (std::size_t a = 0; a < targets.size(); ++a)
+        targets[a] = uint32_t(galaxy.JumpStore[a].Target->ListIndex);
+    auto graph = BuildGraph(galaxy, std::move(targets), offsets, thresholds);
     int i = 0;
     for (const auto& e : galaxy.Systems)
         e.Object->VertexIndex = i++;

@@ -25,6 +25,7 @@ class TDijkstra;
 struct TJumpData {
     std::vector<TJump> Links; // grouped by origin in list order
     std::vector<quint32> Offsets; // links of the system at list position i: Offsets[i] up to Offsets[i + 1]
+    std::vector<quint32> Targets; // each link's target as a list position
     std::shared_ptr<TDijkstra> Graph; // vertex i carries the system at list position i; suspended
     int Count = 0; // links read
     bool Complete = false; // false when stopped early: nothing to attach
