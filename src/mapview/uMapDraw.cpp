@@ -350,6 +350,16 @@ void DrawNames(TMapFrame& frame)
     const QRect legend = RouteLegendBox(frame);
     Occupy(R, legend, nullptr, TMapRenderer::RouteName);
     QSet<const TSystem*> named;
+    // Placed names never overlap, so they are drawn after placing, grouped by size and colour:
+    // a pen or font change per name would cost more than the text.
+    struct TPlaced {
+        QStaticText Text; // shared with the cache, whose entries may move as it grows
+        QPoint At;
+        int Points;
+        TColor Colour;
+    };
+    std::vector<TPlaced> placed;
+    placed.reserve(requests.size());
     frame.ClearBrush();
     for (const TMapRenderer::TNameRequest& q : requests) {
         // While the view moves only the route and the focus keep their names.
@@ -375,9 +385,15 @@ void DrawNames(TMapFrame& frame)
         }
         Occupy(R, box, q.System, q.Priority);
         named.insert(q.System);
-        frame.SetFont(q.Points);
-        frame.SetPen(q.Colour);
-        frame.Painter.drawStaticText(q.At, *it);
+        placed.push_back({ *it, q.At, q.Points, q.Colour });
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const TPlaced& a, const TPlaced& b) {
+        return a.Points != b.Points ? a.Points < b.Points : a.Colour < b.Colour;
+    });
+    for (const TPlaced& name : placed) {
+        frame.SetFont(name.Points);
+        frame.SetPen(name.Colour);
+        frame.Painter.drawStaticText(name.At, name.Text);
     }
     requests.clear();
     // Only names stay in the list the tests and hit tests read.
