@@ -15,25 +15,25 @@
 #include "mapview/forms/systemColors.h"
 #include "mapview/uMapView.h"
 #include "model/uGalaxy.h"
-#include "routing/forms/routePlanner.h"
-#include "routing/uDijkstra.h"
-#include "tracking/forms/qorPaths.h"
 #include "online/forms/implantManage.h"
 #include "online/uOnline.h"
+#include "routing/forms/routePlanner.h"
+#include "routing/uDijkstra.h"
+#include "routing/uLoaders.h"
 #include "search/forms/agentProps.h"
 #include "search/forms/manageGroups.h"
+#include "search/forms/search.h"
 #include "search/forms/searchAgent.h"
 #include "search/forms/stationProps.h"
 #include "search/forms/stationSearch.h"
-#include "search/forms/search.h"
 #include "search/forms/systemProps.h"
-#include "routing/uLoaders.h"
+#include "tracking/forms/qorPaths.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QLineEdit>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -192,6 +192,7 @@ struct TScript {
     QString Search; // a system search typed in, its first hit selected and pictured too
     QString RegionShot; // a picture of the region central window
     QString Region3dShot; // a picture of the 3D region map on the route's start region
+    int Zoom = 0; // the map's scale as its legend gives it, about the start; 0 zooms to the route
     int Status = 0;
 };
 
@@ -202,6 +203,10 @@ void ArrangeForPicture(TMainForm& main)
     main.resize(1280, 800);
     const QRect area = main.MdiArea->viewport()->rect();
     const int side = 300;
+    // Only the map and the planner: the panels the default layout opens would cover the map.
+    for (QMdiSubWindow* window : main.MdiArea->subWindowList())
+        if (window->widget() != main.MapForm && window->widget() != main.RouteForm)
+            window->hide();
     if (main.MapForm && qobject_cast<QMdiSubWindow*>(main.MapForm->parentWidget()))
         main.MapForm->parentWidget()->setGeometry(0, 0, area.width() - side, area.height());
     if (main.RouteForm && qobject_cast<QMdiSubWindow*>(main.RouteForm->parentWidget()))
@@ -262,9 +267,16 @@ bool PlanRoute(TMainForm& main, TScript& script)
     main.Session->SetStart(from);
     main.Session->SetEnd(to);
     main.Session->ZoomToRoute(); // the map shows the whole route
-    // The mouse rests on the destination: its ring, its region's outline, the status text.
+    if (script.Zoom > 0) {
+        TGalaxy& galaxy = *main.Galaxy();
+        ShowAllSystems(galaxy); // the legend's 100 %
+        if (script.Zoom != 100) // the start keeps its place on the screen
+            ZoomAt(galaxy, from->MapX, from->MapY, script.Zoom / 100.0);
+    }
+    // The mouse rests on the destination (on the start when zoomed about it): its ring, its
+    // region's outline, the status text.
     if (main.MapForm) {
-        const QPoint p = Projection(*main.Galaxy()).ToScreen(*to);
+        const QPoint p = Projection(*main.Galaxy()).ToScreen(script.Zoom > 100 ? *from : *to);
         main.MapForm->MouseMove(Qt::NoButton, Qt::NoModifier, p.x(), p.y());
     }
     return true;
@@ -422,6 +434,11 @@ struct TOptions {
             "Once loading is complete (and the route planned), save a picture of the 3D region map "
             "on the start's region to FILE and close (for scripted runs)."),
         QStringLiteral("FILE") };
+    QCommandLineOption Zoom { QStringLiteral("zoom"),
+        QStringLiteral(
+            "With --route-from: show the map at PERCENT as its legend gives it (100: every "
+            "system) about the route's start, instead of zoomed to the route (for scripted runs)."),
+        QStringLiteral("PERCENT") };
     QCommandLineOption Screenshot { QStringLiteral("screenshot"),
         QStringLiteral("Once loading is complete (and the route planned), save a picture of the main window "
                        "to FILE and close (for scripted runs)."),
@@ -434,7 +451,7 @@ struct TOptions {
         Parser.addHelpOption();
         Parser.addVersionOption();
         for (const QCommandLineOption* option :
-            { &Home, &Quit, &From, &To, &Search, &Screenshot, &RegionShot, &Region3dShot })
+            { &Home, &Quit, &From, &To, &Search, &Zoom, &Screenshot, &RegionShot, &Region3dShot })
             Parser.addOption(*option);
     }
 };
@@ -482,6 +499,14 @@ int main(int argc, char* argv[])
     if (script.From.isEmpty() != script.To.isEmpty()) {
         std::fprintf(stderr, "qormap: --route-from and --route-to go together\n");
         return 2;
+    }
+    if (parser.isSet(options.Zoom)) {
+        bool ok = false;
+        script.Zoom = parser.value(options.Zoom).toInt(&ok);
+        if (!ok || script.Zoom < 1 || script.Zoom > 100000 || script.From.isEmpty()) {
+            std::fprintf(stderr, "qormap: --zoom takes a percentage from 1 to 100000, with --route-from\n");
+            return 2;
+        }
     }
     // An empty --home would quietly mean the current folder, a file would fail later as a missing map.db.
     if (parser.isSet(homeOption) && parser.value(homeOption).isEmpty()) {
