@@ -1046,6 +1046,9 @@ void TestMainForm::homeOptionErrors_data()
     QTest::newRow("empty after =") << QStringList { "--home=" } << "--home needs a folder";
     QTest::newRow("a file") << QStringList { "--home", QStringLiteral(QORMAP_APP) }
                             << "is a file, not a folder";
+    QTest::newRow("zoom without a route") << QStringList { "--zoom", "1000" } << "--zoom takes a percentage";
+    QTest::newRow("zoom of nothing") << QStringList { "--route-from", "A", "--route-to", "B", "--zoom", "0" }
+                                     << "--zoom takes a percentage";
 }
 
 // --home says what is wrong with it before anything is opened, and writes nothing.
