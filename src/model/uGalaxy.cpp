@@ -494,7 +494,8 @@ TSystem* TGalaxy::AddSystem(qint32 id, const QString& name, double x, double z, 
     system->X = x;
     system->Z = z;
     system->Y = y;
-    PlaceOnMap(*system);
+    if (!m_placeAfterLoad)
+        PlaceOnMap(*system);
 
     region->Systems.push_back(system);
     constellation->Systems.push_back(system);
@@ -715,8 +716,10 @@ void TGalaxy::LoadSystems()
         {
             g->m_regionIndex.clear();
             g->m_constellationIndex.clear();
+            g->m_placeAfterLoad = false;
         }
     } guard { this };
+    m_placeAfterLoad = true;
     while (q.Next()) {
         if (q.IsNull(0))
             throw EGalaxyError(
@@ -742,7 +745,6 @@ void TGalaxy::LoadSystems()
                 QStringLiteral("uGalaxy: system %1 (%2) has coordinates outside the map (%3, %4, %5)")
                     .arg(QString::number(id), q.Text(5), q.Text(2), q.Text(3), q.Text(4))
                     .toStdString());
-        // Folded in before the system is added, so its provisional map place stays in range.
         Bounds.MinX = std::min(Bounds.MinX, x);
         Bounds.MaxX = std::max(Bounds.MaxX, x);
         Bounds.MinY = std::min(Bounds.MinY, y);

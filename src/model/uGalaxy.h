@@ -537,6 +537,7 @@ private:
     // the linear lookups. Empty outside the systems step.
     QHash<qint32, TRegion*> m_regionIndex;
     QHash<qint32, TConstellation*> m_constellationIndex;
+    bool m_placeAfterLoad = false; // the bounds are known only once every system is read
 
     void LoadReferenceData();
     void LoadSystems();

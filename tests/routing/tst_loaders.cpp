@@ -110,15 +110,6 @@ bool Contains(const auto& list, const auto* object)
     return std::find(list.begin(), list.end(), object) != list.end();
 }
 
-// Runs both loaders' work on this thread, ready to be handed to the handlers in any order.
-TStationData LoadAllSynchronously(TGalaxy& galaxy)
-{
-    const auto never = [] { return false; };
-    LoadJumps(galaxy, galaxy.MapConnection, never);
-    BuildRouteGraph(galaxy, never);
-    return LoadStationsAndAgents(galaxy, galaxy.MapConnection, galaxy.CustomConnection, never);
-}
-
 } // namespace
 
 class TestLoaders : public QObject {

@@ -171,7 +171,7 @@ void TstFolderMonitor::growingLogDeliveredAgain()
     const auto change = [&](const std::function<void()>& write, int count) {
         for (int attempt = 0; attempt < 10 && receiver.readings.size() < count; ++attempt) {
             write();
-            QTest::qWaitFor([&] { return receiver.readings.size() >= count; }, 2000);
+            (void)QTest::qWaitFor([&] { return receiver.readings.size() >= count; }, 2000); // checked below
         }
         QCOMPARE(receiver.readings.size(), count);
     };
