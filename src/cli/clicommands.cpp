@@ -461,9 +461,14 @@ namespace {
                     context, QStringLiteral("check-update"), QStringLiteral("unexpected ") + arg);
             json = true;
         }
+        if (!context.CheckVersion) {
+            context.Err << "error: check-update is not available in this program\n";
+            return ExitError;
+        }
         const TOnlineSettings settings
             = LoadOnlineSettings(TIniFile(QDir(context.Home).filePath(SettingsFileName)));
-        const TUpdateResult result = RunVersionCheck(settings, GetVersionInfo(QStringLiteral("FileVersion")));
+        const TUpdateResult result
+            = context.CheckVersion(settings, GetVersionInfo(QStringLiteral("FileVersion")));
         if (json) {
             // A fresh process has no request under way to be refused by.
             const TUpdateOutcome outcome
@@ -893,7 +898,7 @@ const std::vector<TCommand>& Commands()
 }
 
 int RunCli(const QStringList& args, const QString& defaultHome, QTextStream& out, QTextStream& err,
-    bool leaveToExit, bool progress)
+    bool leaveToExit, bool progress, TVersionCheck checkVersion)
 {
     QString home = defaultHome;
     int i = 0;
@@ -930,7 +935,7 @@ int RunCli(const QStringList& args, const QString& defaultHome, QTextStream& out
         WriteCommandHelp(out, *command);
         return ExitOk;
     }
-    const TCliContext context { home, out, err, leaveToExit, progress };
+    const TCliContext context { home, out, err, leaveToExit, progress, checkVersion };
     return command->Run(context, rest);
 }
 

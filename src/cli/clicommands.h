@@ -9,10 +9,10 @@
 #include "model/uGalaxy.h"
 #include "online/uOnline.h"
 #include "routing/uPlan.h"
-#include "tracking/uLogparser.h"
 #include "search/uAgentSearch.h"
 #include "search/uStationSearch.h"
 #include "search/uSystemSearch.h"
+#include "tracking/uLogparser.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -35,12 +35,18 @@ constexpr int ExitInterrupted = 130; // stopped by an interrupt; what was found 
 // would take long over so long a text.
 constexpr qsizetype MaxNameLength = 100;
 
+// How check-update asks for the latest version. Passed in, so that a program that never checks
+// does not load the network library.
+using TVersionCheck = TUpdateResult (*)(const TOnlineSettings& settings, const QString& ownVersion);
+
 struct TCliContext {
     QString Home; // the folder holding map.db and custom.db
     QTextStream& Out;
     QTextStream& Err;
     bool LeaveToExit = false; // the process ends after the command: its data is left for the system to free
     bool Progress = false; // Err is a terminal: long commands report their progress there
+    // check-update's question to the network; none: the command says it is not available here.
+    TVersionCheck CheckVersion = nullptr;
 };
 
 // One command of the table: adding a command is one entry and its run function.
@@ -57,7 +63,7 @@ const std::vector<TCommand>& Commands();
 // Runs a command line (without the program name); defaultHome serves when --home is not given.
 // leaveToExit: see TCliContext.
 int RunCli(const QStringList& args, const QString& defaultHome, QTextStream& out, QTextStream& err,
-    bool leaveToExit = false, bool progress = false);
+    bool leaveToExit = false, bool progress = false, TVersionCheck checkVersion = nullptr);
 
 // While it lives, an interrupt (SIGINT) is noted instead of ending the process; the handler
 // that was there before comes back when it goes.
@@ -312,8 +318,8 @@ bool ParseStationsArgs(const QStringList& args, TStationsRequest& request, QStri
 
 // The window's criteria for the request, the named objects looked up by name (exact, else ignoring
 // case); false with error naming an unknown name and the closest known ones.
-bool AgentCriteria(const TGalaxy& galaxy, const TAgentsRequest& request, agentsearch::TAgentCriteria& criteria,
-    QString* error);
+bool AgentCriteria(const TGalaxy& galaxy, const TAgentsRequest& request,
+    agentsearch::TAgentCriteria& criteria, QString* error);
 bool StationCriteria(const TGalaxy& galaxy, const TStationsRequest& request,
     stationsearch::TStationCriteria& criteria, QString* error);
 

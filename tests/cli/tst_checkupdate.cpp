@@ -22,7 +22,8 @@ Run CheckUpdate(const QString& home, const QStringList& args = {})
 {
     Run run;
     QTextStream out(&run.out), err(&run.err);
-    run.code = cli::RunCli(QStringList { "--home", home, "check-update" } + args, home, out, err);
+    run.code = cli::RunCli(QStringList { "--home", home, "check-update" } + args, home, out, err, false,
+        false, &RunVersionCheck);
     out.flush();
     err.flush();
     return run;

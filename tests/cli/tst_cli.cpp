@@ -191,6 +191,7 @@ private slots:
     void helpListsCommands();
     void usageErrors();
     void missingMapIsFatal();
+    void checkUpdateRunsInTheNetworkTool();
     void nothingWrittenToHome();
     void optimiseOrder_data();
     void optimiseOrder();
@@ -601,6 +602,27 @@ void TestCli::missingMapIsFatal()
     const Run noHome = RunCliProcess({ "route", m_first, m_far });
     QCOMPARE(noHome.code, 1);
     QVERIFY(noHome.err.contains(QFileInfo(QStringLiteral(QORMAP_CLI)).absolutePath() + "/map.db"));
+}
+
+// check-update runs in the twin that links the network library (here it finds no address to ask);
+// a copy of the tool without its twin says it cannot start it.
+void TestCli::checkUpdateRunsInTheNetworkTool()
+{
+    testsupport::TempHome home;
+    const Run run = RunCliProcess({ "--home", home.path(), "check-update" });
+    QCOMPARE(run.code, 1);
+    QCOMPARE(run.out, QStringLiteral("not configured\n"));
+
+    QTemporaryDir alone;
+    const QString copy = alone.filePath(QStringLiteral("qormap-cli"));
+    QVERIFY(QFile::copy(QStringLiteral(QORMAP_CLI), copy));
+    QProcess p;
+    p.start(copy, { "--home", home.path(), "check-update" });
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(
+        err.contains("cannot start " + alone.filePath(QStringLiteral("qormap-cli-net"))), qPrintable(err));
 }
 
 void TestCli::nothingWrittenToHome()
