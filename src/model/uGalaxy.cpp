@@ -465,12 +465,16 @@ TSystem* TGalaxy::AddSystem(qint32 id, const QString& name, double x, double z, 
     qint32 constellationID, double security, qint32 factionID, double luminosity)
 {
     // Links first, so a broken row leaves nothing behind.
-    TRegion* region = m_regionIndex.isEmpty() ? RegionByID(regionID) : m_regionIndex.value(regionID);
+    // Rows come grouped by constellation: the last one found usually serves again.
+    TRegion* region = m_lastRegion && m_lastRegion->ID == regionID ? m_lastRegion
+        : m_regionIndex.isEmpty()                                  ? RegionByID(regionID)
+                                                                   : m_regionIndex.value(regionID);
     if (!region)
         throw MissingLink(id, name, "region", QString::number(regionID));
-    TConstellation* constellation = m_constellationIndex.isEmpty()
-        ? ConstellationByID(constellationID)
-        : m_constellationIndex.value(constellationID);
+    TConstellation* constellation = m_lastConstellation && m_lastConstellation->ID == constellationID
+        ? m_lastConstellation
+        : m_constellationIndex.isEmpty() ? ConstellationByID(constellationID)
+                                         : m_constellationIndex.value(constellationID);
     if (!constellation)
         throw MissingLink(id, name, "constellation", QString::number(constellationID));
     // Two rows of one ID would leave one of them unreachable by ID, and its links with it.
@@ -481,6 +485,10 @@ TSystem* TGalaxy::AddSystem(qint32 id, const QString& name, double x, double z, 
                                .arg(name)
                                .toStdString());
 
+    if (m_placeAfterLoad) { // only while the systems step runs: the objects cannot go meanwhile
+        m_lastRegion = region;
+        m_lastConstellation = constellation;
+    }
     TSystem* const system = NewSystem();
     system->ID = id;
     system->Name = name;
@@ -716,6 +724,8 @@ void TGalaxy::LoadSystems()
         {
             g->m_regionIndex.clear();
             g->m_constellationIndex.clear();
+            g->m_lastRegion = nullptr;
+            g->m_lastConstellation = nullptr;
             g->m_placeAfterLoad = false;
         }
     } guard { this };

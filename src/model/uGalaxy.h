@@ -538,6 +538,8 @@ private:
     QHash<qint32, TRegion*> m_regionIndex;
     QHash<qint32, TConstellation*> m_constellationIndex;
     bool m_placeAfterLoad = false; // the bounds are known only once every system is read
+    TRegion* m_lastRegion = nullptr; // the systems step's last lookups
+    TConstellation* m_lastConstellation = nullptr;
 
     void LoadReferenceData();
     void LoadSystems();
