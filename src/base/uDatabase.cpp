@@ -173,7 +173,9 @@ std::unique_ptr<TDbConnection> TDbConnection::Open(const QString& path, TOpenMod
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn->m_name);
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(mode == TOpenMode::ReadOnly
+                ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
+                : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open())
             return fail(QStringLiteral("%1: %2").arg(path, db.lastError().text()));
         // SQLite opens lazily; reading the schema proves the file is a database.

@@ -18,6 +18,7 @@ public:
 enum class TOpenMode {
     ExistingOnly, // never creates the file
     CreateIfMissing, // a missing file becomes an empty database
+    ReadOnly, // an existing file, opened so that no statement can write to it
 };
 
 // Owns one Qt SQL connection to an SQLite file; closes and removes it on destruction.

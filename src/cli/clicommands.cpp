@@ -46,20 +46,13 @@ namespace {
         return false;
     }
 
-    // Opens an existing SQLite file and reopens it read-only, so no statement can write to it.
+    // Opens an existing SQLite file read-only, so no statement can write to it.
     std::unique_ptr<TDbConnection> OpenReadOnly(const QString& path, QString* error)
     {
-        auto connection = TDbConnection::Open(path, TOpenMode::ExistingOnly, error);
+        auto connection = TDbConnection::Open(path, TOpenMode::ReadOnly, error);
         if (!connection)
             return nullptr;
         QSqlDatabase db = connection->Db();
-        db.close();
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!db.open()) {
-            if (error)
-                *error = QStringLiteral("%1: %2").arg(path, db.lastError().text());
-            return nullptr;
-        }
         // One shared lock held for the whole run instead of one per statement. The tables are read
         // once, front to back: a small page cache serves that as well as a large one or a mapping,
         // and keeps the file's pages out of the command's memory.

@@ -710,8 +710,9 @@ void TGalaxy::LoadSystems()
     SystemSlots.clear();
     MinLuminosity = std::numeric_limits<double>::max();
     MaxLuminosity = std::numeric_limits<double>::lowest();
-    ReserveSystems(qint32(
-        std::min<qint64>(RowEstimate(db, QStringLiteral("solarSystems")), LastSystemID - FirstSystemID + 1)));
+    // Sized by the largest row ID; a table with many deleted rows gets no more than a
+    // generous universe's room, and blocks added as needed hold the rest.
+    ReserveSystems(qint32(std::min<qint64>(RowEstimate(db, QStringLiteral("solarSystems")), 1 << 20)));
     for (const auto& e : Regions)
         if (!m_regionIndex.contains(e.Object->ID))
             m_regionIndex.insert(e.Object->ID, e.Object);

@@ -57,7 +57,7 @@ TJumpData ReadJumps(const TGalaxy& galaxy, const QSqlDatabase& map, const std::f
     };
     // The rows come in any order: read them as pairs of list positions, then group by origin.
     std::vector<std::pair<quint32, quint32>> pairs;
-    pairs.reserve(std::size_t(std::min<qint64>(RowEstimate(map, QStringLiteral("jumps")), 1 << 26)));
+    pairs.reserve(std::size_t(std::min<qint64>(RowEstimate(map, QStringLiteral("jumps")), 1 << 23)));
     std::vector<quint32> counts(systems + 1, 0);
     bool stopped = false;
     for (TRowReader q(map, QStringLiteral("select fromSolarSystemID, toSolarSystemID from jumps"));
