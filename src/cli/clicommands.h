@@ -323,9 +323,6 @@ bool AgentCriteria(const TGalaxy& galaxy, const TAgentsRequest& request,
 bool StationCriteria(const TGalaxy& galaxy, const TStationsRequest& request,
     stationsearch::TStationCriteria& criteria, QString* error);
 
-// Up to count names closest to name by edit distance, nearest first, ties by name.
-QStringList ClosestOf(const QStringList& names, const QString& name, int count = 5);
-
 // The window's rows, one line each, fields separated by tabs; jumps empty without a reference (an
 // empty jumps list).
 QString AgentsText(const std::vector<TAgent*>& agents, const std::vector<qint32>& jumps);

@@ -128,7 +128,7 @@ namespace {
                 names << item.Text;
         Fail(error,
             QStringLiteral("unknown %1 \"%2\"; closest: %3")
-                .arg(kind, name, ClosestOf(names, name).join(QStringLiteral(", "))));
+                .arg(kind, name, systemsearch::ClosestNames(names, name).join(QStringLiteral(", "))));
         return nullptr;
     }
 
@@ -266,22 +266,6 @@ bool StationCriteria(const TGalaxy& galaxy, const TStationsRequest& request,
         criteria.Services.push_back(service);
     }
     return true;
-}
-
-QStringList ClosestOf(const QStringList& names, const QString& name, int count)
-{
-    std::vector<std::pair<int, QString>> ranked;
-    for (const QString& candidate : names)
-        ranked.emplace_back(systemsearch::EditDistance(candidate, name), candidate);
-    std::stable_sort(ranked.begin(), ranked.end());
-    QStringList closest;
-    for (const auto& [distance, candidate] : ranked) {
-        if (closest.size() >= count)
-            break;
-        if (!closest.contains(candidate))
-            closest << candidate;
-    }
-    return closest;
 }
 
 QString AgentsText(const std::vector<TAgent*>& agents, const std::vector<qint32>& jumps)

@@ -107,30 +107,8 @@ namespace {
         return statements;
     }
 
-    bool tableExists(QSqlDatabase db, const QString& table)
-    {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("select count(1) from sqlite_master where type in ('table', 'view') "
-                                 "and name = ? collate nocase"));
-        q.addBindValue(table);
-        return q.exec() && q.next() && q.value(0).toInt() > 0;
-    }
-
-    QStringList columnsOf(QSqlDatabase db, const QString& table)
-    {
-        QStringList names;
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("select name from pragma_table_info(?)"));
-        q.addBindValue(table);
-        if (q.exec()) {
-            while (q.next())
-                names << q.value(0).toString();
-        }
-        return names;
-    }
-
     // Every table's and view's columns, read in one statement: lower-case table name to lower-case
-    // column names. Empty when the statement fails; callers then ask table by table.
+    // column names. Empty when the statement fails, so that every table counts as missing.
     QHash<QString, QStringList> presentColumns(QSqlDatabase db)
     {
         QHash<QString, QStringList> present;
@@ -144,16 +122,9 @@ namespace {
         return present;
     }
 
-    // The table's columns as present holds them, or asked of the database when present is empty.
-    bool tableColumns(QSqlDatabase db, const QHash<QString, QStringList>& present, const QString& table,
-        QStringList& columns)
+    // The table's columns as present holds them; false when it has no such table.
+    bool tableColumns(const QHash<QString, QStringList>& present, const QString& table, QStringList& columns)
     {
-        if (present.isEmpty()) {
-            if (!tableExists(db, table))
-                return false;
-            columns = columnsOf(db, table);
-            return true;
-        }
         const auto it = present.constFind(table.toLower());
         if (it == present.constEnd())
             return false;
@@ -219,7 +190,7 @@ bool ensureCustomSchema(QSqlDatabase db, QString* error)
     for (std::size_t i = 0; i < tables.size(); ++i) {
         const QString table = QLatin1String(tables[i].name);
         QStringList present;
-        if (!tableColumns(db, columns, table, present)) {
+        if (!tableColumns(columns, table, present)) {
             needed << statements[qsizetype(i)];
             continue;
         }
@@ -255,7 +226,7 @@ QString missingMapTableOrColumn(QSqlDatabase db)
     const QHash<QString, QStringList> columns = presentColumns(db);
     for (const TableSpec& table : mapTables()) {
         QStringList present;
-        if (!tableColumns(db, columns, table.name, present))
+        if (!tableColumns(columns, table.name, present))
             return table.name;
         for (const QString& column : table.columns) {
             if (!present.contains(column, Qt::CaseInsensitive))

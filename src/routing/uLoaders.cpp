@@ -92,6 +92,15 @@ TJumpData ReadJumps(const TGalaxy& galaxy, const QSqlDatabase& map, const std::f
 
 namespace {
 
+// Each link's target as a list position, asked of the target itself.
+std::vector<quint32> TargetPositions(std::span<const TJump> links)
+{
+    std::vector<quint32> targets(links.size());
+    for (std::size_t a = 0; a < links.size(); ++a)
+        targets[a] = quint32(links[a].Target->ListIndex);
+    return targets;
+}
+
 // The solver over the links as flat arrays, vertex i the system at list position i. Vertex
 // objects (with the system's name and each link weighted with its target's threshold, from
 // thresholds by list position when given, else from the systems) are made only if asked for.
@@ -130,11 +139,8 @@ void BuildRouteGraph(const TGalaxy& galaxy, TJumpData& data, const std::function
     data.Complete = false;
     if (stop && stop())
         return;
-    if (data.Targets.size() != data.Links.size()) { // links made elsewhere: ask their targets
-        data.Targets.resize(data.Links.size());
-        for (std::size_t a = 0; a < data.Links.size(); ++a)
-            data.Targets[a] = quint32(data.Links[a].Target->ListIndex);
-    }
+    if (data.Targets.size() != data.Links.size()) // links made elsewhere: ask their targets
+        data.Targets = TargetPositions(data.Links);
     data.Graph = BuildGraph(galaxy, std::move(data.Targets), data.Offsets, thresholds);
     data.Complete = true;
 }
@@ -179,10 +185,7 @@ void BuildRouteGraph(TGalaxy& galaxy, const std::function<bool()>& stop, std::sp
         total += e.Object->Jumps.size();
         offsets.push_back(quint32(total));
     }
-    std::vector<uint32_t> targets(galaxy.JumpStore.size());
-    for (std::size_t a = 0; a < targets.size(); ++a)
-        targets[a] = uint32_t(galaxy.JumpStore[a].Target->ListIndex);
-    auto graph = BuildGraph(galaxy, std::move(targets), offsets, thresholds);
+    auto graph = BuildGraph(galaxy, TargetPositions(galaxy.JumpStore), offsets, thresholds);
     int i = 0;
     for (const auto& e : galaxy.Systems)
         e.Object->VertexIndex = i++;

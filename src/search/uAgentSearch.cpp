@@ -150,14 +150,7 @@ QString RequiredStandingText(const TAgent& agent)
 std::vector<qint32> StoreJumps(TGalaxy& galaxy, const TSystem* reference, const std::vector<TAgent*>& agents,
     searchdistances::TDistanceStats* stats)
 {
-    std::vector<TSystem*> systems;
-    systems.reserve(agents.size());
-    for (const TAgent* agent : agents)
-        systems.push_back(agent->System);
-    std::vector<qint32> jumps = searchdistances::JumpsTo(galaxy, reference, systems, stats);
-    for (std::size_t i = 0; i < agents.size(); ++i)
-        agents[i]->JumpScratch = jumps[i];
-    return jumps;
+    return searchdistances::StoreJumpsOf(galaxy, reference, agents, stats);
 }
 
 const QStringList& ResultColumns()

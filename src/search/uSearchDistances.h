@@ -32,6 +32,21 @@ std::vector<qint32> PathLengthsTo(TGalaxy& galaxy, const TSystem* reference, std
 std::vector<qint32> JumpsTo(TGalaxy& galaxy, const TSystem* reference, std::span<TSystem* const> from,
     TDistanceStats* stats = nullptr);
 
+// JumpsTo for the systems of agents or stations, each also kept in its JumpScratch for sorting.
+template <class T>
+std::vector<qint32> StoreJumpsOf(TGalaxy& galaxy, const TSystem* reference, const std::vector<T*>& objects,
+    TDistanceStats* stats = nullptr)
+{
+    std::vector<TSystem*> systems;
+    systems.reserve(objects.size());
+    for (const T* object : objects)
+        systems.push_back(object->System);
+    std::vector<qint32> jumps = JumpsTo(galaxy, reference, systems, stats);
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        objects[i]->JumpScratch = jumps[i];
+    return jumps;
+}
+
 // "-" for NoJumps, else the number.
 QString JumpsText(qint32 jumps);
 

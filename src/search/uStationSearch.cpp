@@ -94,14 +94,7 @@ std::vector<TStation*> FindStations(
 std::vector<qint32> StoreJumps(TGalaxy& galaxy, const TSystem* reference,
     const std::vector<TStation*>& stations, searchdistances::TDistanceStats* stats)
 {
-    std::vector<TSystem*> systems;
-    systems.reserve(stations.size());
-    for (const TStation* station : stations)
-        systems.push_back(station->System);
-    std::vector<qint32> jumps = searchdistances::JumpsTo(galaxy, reference, systems, stats);
-    for (std::size_t i = 0; i < stations.size(); ++i)
-        stations[i]->JumpScratch = jumps[i];
-    return jumps;
+    return searchdistances::StoreJumpsOf(galaxy, reference, stations, stats);
 }
 
 const QStringList& ResultColumns()

@@ -120,21 +120,30 @@ TSystem* FindSystemByName(const TGalaxy& galaxy, const QString& name)
     return nullptr;
 }
 
-QStringList ClosestSystemNames(const TGalaxy& galaxy, const QString& name, int count)
+QStringList ClosestNames(const QStringList& names, const QString& name, int count)
 {
     std::vector<std::pair<int, QString>> ranked;
-    ranked.reserve(std::size_t(galaxy.Systems.Count()));
-    for (const auto& e : galaxy.Systems)
-        ranked.emplace_back(EditDistance(name, e.Object->Name), e.Object->Name);
+    ranked.reserve(std::size_t(names.size()));
+    for (const QString& candidate : names)
+        ranked.emplace_back(EditDistance(name, candidate), candidate);
     std::sort(ranked.begin(), ranked.end());
     ranked.erase(std::unique(ranked.begin(), ranked.end()), ranked.end());
-    QStringList names;
+    QStringList closest;
     for (const auto& entry : ranked) {
-        if (names.size() >= count)
+        if (closest.size() >= count)
             break;
-        names << entry.second;
+        closest << entry.second;
     }
-    return names;
+    return closest;
+}
+
+QStringList ClosestSystemNames(const TGalaxy& galaxy, const QString& name, int count)
+{
+    QStringList names;
+    names.reserve(galaxy.Systems.Count());
+    for (const auto& e : galaxy.Systems)
+        names << e.Object->Name;
+    return ClosestNames(names, name, count);
 }
 
 QStringList SystemNames(const TGalaxy& galaxy)

@@ -45,6 +45,8 @@ inline const QString SearchingText = QStringLiteral("searching, please wait..");
 int EditDistance(const QString& a, const QString& b);
 // The system of that name: exact first, otherwise ignoring case; null when none.
 TSystem* FindSystemByName(const TGalaxy& galaxy, const QString& name);
+// Up to count of names closest to name by edit distance, nearest first, ties by name.
+QStringList ClosestNames(const QStringList& names, const QString& name, int count = 5);
 // Up to count system names closest to name by edit distance, nearest first, ties by name.
 QStringList ClosestSystemNames(const TGalaxy& galaxy, const QString& name, int count = 5);
 // Every system name, sorted without regard to case: the find field's completions.

@@ -5,6 +5,7 @@
 #include "app/forms/mydialog.h"
 #include "app/uSession.h"
 #include "model/uUserData.h"
+#include "search/forms/searchCommon.h"
 #include "search/uAgentProps.h"
 
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 
 using namespace agentprops;
+using namespace searchforms;
 
 TAgentPropsForm::TAgentPropsForm(TSession& session, QWidget* parent)
     : QWidget(parent)
@@ -160,9 +162,7 @@ void TAgentPropsForm::notesChange()
 {
     if (m_refresh || !m_shown)
         return;
-    QString text = notes->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    m_shown->Note = text;
+    m_shown->Note = NoteText(notes);
 }
 
 void TAgentPropsForm::addMyAgentsClick()

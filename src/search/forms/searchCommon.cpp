@@ -1,11 +1,20 @@
 #include "search/forms/searchCommon.h"
 
+#include <QTextDocument>
+
 #include "app/uSession.h"
 #include "mapview/uColors.h"
 
 #include <QToolButton>
 
 namespace searchforms {
+
+QString NoteText(const QPlainTextEdit* box)
+{
+    QString text = box->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
 
 void SetColumnWidths(QTreeWidget* list, std::initializer_list<int> widths)
 {

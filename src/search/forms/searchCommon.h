@@ -1,10 +1,12 @@
 #pragma once
-// Controls and helpers the agent and station search windows share: their drop-down lists, the
-// active-criterion colour, the reference list of the jumps column, and sorting rows by their objects.
+// Controls and helpers the search windows and inspectors share: objects carried by list items,
+// the drop-down lists, the active-criterion colour, the reference list of the jumps column,
+// note boxes, and sorting rows by their objects.
 #include "search/uSearchCriteria.h"
 
 #include <QColor>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -29,6 +31,9 @@ template <class T> T* PointerOf(const QVariant& data)
 {
     return reinterpret_cast<T*>(data.value<quintptr>());
 }
+
+// The note box's text as typed: no-break spaces kept, paragraphs joined by line feeds.
+QString NoteText(const QPlainTextEdit* box);
 
 void SetColumnWidths(QTreeWidget* list, std::initializer_list<int> widths);
 QComboBox* DropDown(QWidget* parent, const char* name);

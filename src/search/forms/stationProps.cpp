@@ -5,6 +5,7 @@
 #include "app/forms/mydialog.h"
 #include "app/uSession.h"
 #include "model/uUserData.h"
+#include "search/forms/searchCommon.h"
 #include "search/uAgentProps.h"
 
 #include <QCloseEvent>
@@ -23,20 +24,7 @@
 #include <algorithm>
 
 using namespace agentprops;
-
-namespace {
-
-QVariant PointerData(const void* object)
-{
-    return QVariant::fromValue(quintptr(object));
-}
-
-template <class T> T* PointerOf(const QVariant& data)
-{
-    return reinterpret_cast<T*>(data.value<quintptr>());
-}
-
-} // namespace
+using namespace searchforms;
 
 TStationPropsForm::TStationPropsForm(TSession& session, QWidget* parent)
     : QWidget(parent)
@@ -125,9 +113,7 @@ TStationPropsForm::~TStationPropsForm() = default;
 void TStationPropsForm::SaveStation(TStation* station)
 {
     if (TGalaxy* galaxy = m_session.Galaxy(); station && galaxy) {
-        QString note = memoOfficeComment->document()->toRawText();
-        note.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-        userdata::SaveStationNote(galaxy->CustomConnection, station->ID, note);
+        userdata::SaveStationNote(galaxy->CustomConnection, station->ID, NoteText(memoOfficeComment));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/forms/mydialog.h"
 #include "app/uSession.h"
 #include "model/uUserData.h"
+#include "search/forms/searchCommon.h"
 #include "search/uSystemProps.h"
 
 #include <QCloseEvent>
@@ -20,29 +21,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+using namespace searchforms;
 using namespace systemprops;
-
-namespace {
-
-template <class T> QVariant PointerData(T* object)
-{
-    return QVariant::fromValue(quintptr(object));
-}
-
-template <class T> T* PointerOf(const QVariant& data)
-{
-    return reinterpret_cast<T*>(data.value<quintptr>());
-}
-
-// The note box's text as typed: no-break spaces kept, paragraphs joined by line feeds.
-QString NoteText(const QPlainTextEdit* box)
-{
-    QString text = box->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text;
-}
-
-} // namespace
 
 TSystemProps::TSystemProps(TSession& session, QWidget* parent)
     : QWidget(parent)
