@@ -251,10 +251,11 @@ namespace {
     using TCommandUniverse = std::unique_ptr<TUniverse, TUniverseRelease>;
 
     // The universe for a command; null after reporting why it could not be opened.
-    TCommandUniverse OpenCommandUniverse(const TCliContext& context)
+    TCommandUniverse OpenCommandUniverse(
+        const TCliContext& context, TUniverseParts parts = TUniverseParts::Map)
     {
         QString error;
-        std::unique_ptr<TUniverse> universe = OpenUniverse(context.Home, &error);
+        std::unique_ptr<TUniverse> universe = OpenUniverse(context.Home, &error, parts);
         if (!universe)
             context.Err << error << '\n';
         return TCommandUniverse(universe.release(), TUniverseRelease { context.LeaveToExit });
@@ -279,7 +280,8 @@ namespace {
         QString error;
         if (!parse(args, request, &error))
             return UsageError(context, command, error);
-        const TCommandUniverse universe = OpenCommandUniverse(context);
+        // Routes need neither the map's places nor the constellations.
+        const TCommandUniverse universe = OpenCommandUniverse(context, TUniverseParts::Routing);
         if (!universe)
             return ExitError;
         TGalaxy& galaxy = *universe->Galaxy;
@@ -516,7 +518,7 @@ namespace {
     {
         QString error;
         std::unique_ptr<TUniverse> universe
-            = OpenUniverse(home.isEmpty() ? context.Home : home, &error, /*withStations=*/true);
+            = OpenUniverse(home.isEmpty() ? context.Home : home, &error, TUniverseParts::Stations);
         if (!universe)
             context.Err << error << '\n';
         return TCommandUniverse(universe.release(), TUniverseRelease { context.LeaveToExit });
@@ -948,7 +950,7 @@ QString UpdateResultText(const TUpdateResult& result)
     return OutcomeName(result.Outcome);
 }
 
-std::unique_ptr<TUniverse> OpenUniverse(const QString& home, QString* error, bool withStations)
+std::unique_ptr<TUniverse> OpenUniverse(const QString& home, QString* error, TUniverseParts parts)
 {
     auto fail = [error](const QString& message) {
         if (error)
@@ -983,7 +985,10 @@ std::unique_ptr<TUniverse> OpenUniverse(const QString& home, QString* error, boo
     galaxy.CustomConnection = universe->Custom->Db();
     try {
         // Routing needs no reference data; the market tests need the stations' operations.
-        galaxy.Load(withStations ? TGalaxy::TLoadParts::Everything : TGalaxy::TLoadParts::MapOnly);
+        const bool withStations = parts == TUniverseParts::Stations;
+        galaxy.Load(withStations                   ? TGalaxy::TLoadParts::Everything
+                : parts == TUniverseParts::Routing ? TGalaxy::TLoadParts::RoutingOnly
+                                                   : TGalaxy::TLoadParts::MapOnly);
         TJumpData jumps = ReadJumps(galaxy, galaxy.MapConnection, {});
         BuildRouteGraph(galaxy, jumps, {});
         AttachJumps(galaxy, std::move(jumps));

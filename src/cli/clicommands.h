@@ -90,10 +90,17 @@ struct TUniverse {
     std::unique_ptr<TGalaxy> Galaxy; // declared last: freed before the connections
 };
 
-// Loads systems, the user's data, the jumps and the route graph, and the stored block thresholds.
-// With withStations also the reference data, stations and agents (the market tests need them);
-// otherwise they are not read. Null with error set on failure ("fatal: ..." texts).
-std::unique_ptr<TUniverse> OpenUniverse(const QString& home, QString* error, bool withStations = false);
+// What a command reads of the universe.
+enum class TUniverseParts {
+    Routing, // systems with their names, regions and security, the jumps and the exclusions
+    Map, // the whole map with the user's notes and groups
+    Stations, // also the reference data, stations and agents (the market tests need them)
+};
+
+// Loads the parts asked for, the jumps and the route graph, and the stored block thresholds.
+// Null with error set on failure ("fatal: ..." texts).
+std::unique_ptr<TUniverse> OpenUniverse(
+    const QString& home, QString* error, TUniverseParts parts = TUniverseParts::Map);
 
 // ---- names
 // Levenshtein distance, ignoring case.

@@ -74,28 +74,36 @@ template <class T> void LoadIDNames(const QSqlDatabase& db, const QString& sql, 
 // Game coordinates are metres, about 1e17 across; far beyond that a value is broken data.
 constexpr double MaxCoordinate = 1e20;
 
-// The ID of a row in a table the model is keyed by: present, within 32 bits and not seen before.
-qint32 ModelKey(
-    const char* table, const char* column, const QVariant& value, const QString& name, QSet<qint32>& seen)
+// The ID of a row in a table the model is keyed by: present and within 32 bits. Integer cells are
+// read as they are; text is read as a number, as the keys of older files may be.
+qint32 ModelKey(const char* table, const char* column, const TRowReader& q, int col, int nameColumn)
 {
-    bool ok = false;
-    const qint64 id = value.toLongLong(&ok);
-    if (value.isNull() || !ok)
+    bool ok = q.IsInteger(col);
+    const qint64 id = ok ? q.Int64(col) : q.IsNull(col) ? 0 : q.Value(col).toLongLong(&ok);
+    if (!ok)
         throw EGalaxyError(QStringLiteral("uGalaxy: %1 has a row without a %2 (\"%3\")")
-                               .arg(QLatin1String(table), QLatin1String(column), name)
+                               .arg(QLatin1String(table), QLatin1String(column), q.Text(nameColumn))
                                .toStdString());
     if (id != qint64(qint32(id)))
         throw EGalaxyError(QStringLiteral("uGalaxy: %1 holds %2 %3, outside the model's range")
                                .arg(QLatin1String(table), QLatin1String(column))
                                .arg(id)
                                .toStdString());
-    if (seen.contains(qint32(id)))
+    return qint32(id);
+}
+
+// Files the key in the ID index, which doubles as the check that no key comes twice.
+template <class T>
+void IndexKey(const char* table, const char* column, qint32 id, T* object, QHash<qint32, T*>& index)
+{
+    const qsizetype before = index.size();
+    T*& slot = index[id];
+    if (index.size() == before)
         throw EGalaxyError(QStringLiteral("uGalaxy: %1 holds %2 %3 twice")
                                .arg(QLatin1String(table), QLatin1String(column))
                                .arg(id)
                                .toStdString());
-    seen.insert(qint32(id));
-    return qint32(id);
+    slot = object;
 }
 
 EGalaxyError MissingLink(qint32 systemID, const QString& name, const char* kind, const QString& missingID)
@@ -461,22 +469,47 @@ void TGalaxy::PlaceOnMap(TSystem& system)
     MapBounds.Bottom = std::max(MapBounds.Bottom, system.MapY);
 }
 
-TSystem* TGalaxy::AddSystem(qint32 id, const QString& name, double x, double z, double y, qint32 regionID,
-    qint32 constellationID, double security, qint32 factionID, double luminosity)
+TRegion* TGalaxy::LinkedRegion(qint32 systemID, const QString& name, qint32 regionID)
 {
-    // Links first, so a broken row leaves nothing behind.
     // Rows come grouped by constellation: the last one found usually serves again.
     TRegion* region = m_lastRegion && m_lastRegion->ID == regionID ? m_lastRegion
         : m_regionIndex.isEmpty()                                  ? RegionByID(regionID)
                                                                    : m_regionIndex.value(regionID);
     if (!region)
-        throw MissingLink(id, name, "region", QString::number(regionID));
+        throw MissingLink(systemID, name, "region", QString::number(regionID));
+    if (m_placeAfterLoad) // only while the systems step runs: the objects cannot go meanwhile
+        m_lastRegion = region;
+    return region;
+}
+
+TSystem* TGalaxy::AddSystem(qint32 id, const QString& name, double x, double z, double y, qint32 regionID,
+    qint32 constellationID, double security, qint32 factionID, double luminosity)
+{
+    // Links first, so a broken row leaves nothing behind.
+    TRegion* const region = LinkedRegion(id, name, regionID);
     TConstellation* constellation = m_lastConstellation && m_lastConstellation->ID == constellationID
         ? m_lastConstellation
         : m_constellationIndex.isEmpty() ? ConstellationByID(constellationID)
                                          : m_constellationIndex.value(constellationID);
     if (!constellation)
         throw MissingLink(id, name, "constellation", QString::number(constellationID));
+    if (m_placeAfterLoad)
+        m_lastConstellation = constellation;
+    TSystem* const system = NewLinkedSystem(id, name, region, constellation, security);
+    system->FactionID = factionID;
+    system->Luminosity = luminosity;
+    system->X = x;
+    system->Z = z;
+    system->Y = y;
+    if (!m_placeAfterLoad)
+        PlaceOnMap(*system);
+    return system;
+}
+
+// A new system in its region, its constellation when it has one, the list and the ID slots.
+TSystem* TGalaxy::NewLinkedSystem(
+    qint32 id, const QString& name, TRegion* region, TConstellation* constellation, double security)
+{
     // Two rows of one ID would leave one of them unreachable by ID, and its links with it.
     if (id > 30000000 && std::size_t(id - FirstSystemID) < SystemSlots.size()
         && SystemSlots[std::size_t(id - FirstSystemID)])
@@ -484,11 +517,6 @@ TSystem* TGalaxy::AddSystem(qint32 id, const QString& name, double x, double z, 
                                .arg(id)
                                .arg(name)
                                .toStdString());
-
-    if (m_placeAfterLoad) { // only while the systems step runs: the objects cannot go meanwhile
-        m_lastRegion = region;
-        m_lastConstellation = constellation;
-    }
     TSystem* const system = NewSystem();
     system->ID = id;
     system->Name = name;
@@ -496,17 +524,10 @@ TSystem* TGalaxy::AddSystem(qint32 id, const QString& name, double x, double z, 
     system->Region = region;
     system->Constellation = constellation;
     system->SecurityColour = SecurityColourOf(security);
-    system->FactionID = factionID;
-    system->Luminosity = luminosity;
     system->BlockThreshold = 1;
-    system->X = x;
-    system->Z = z;
-    system->Y = y;
-    if (!m_placeAfterLoad)
-        PlaceOnMap(*system);
-
     region->Systems.push_back(system);
-    constellation->Systems.push_back(system);
+    if (constellation)
+        constellation->Systems.push_back(system);
     system->ListIndex = Systems.Add(system);
     if (id > 30000000) {
         const std::size_t slot = std::size_t(id - FirstSystemID);
@@ -644,64 +665,80 @@ void TGalaxy::Load(TLoadParts parts)
     if (parts == TLoadParts::Everything)
         LoadReferenceData();
 
+    // The ID indexes serve the key checks here and the systems' links below; they go with the load.
+    struct IndexGuard {
+        TGalaxy* g;
+        ~IndexGuard()
+        {
+            g->m_regionIndex.clear();
+            g->m_constellationIndex.clear();
+        }
+    } guard { this };
+    m_regionIndex.clear();
+    m_constellationIndex.clear();
+
     step.Begin(QStringLiteral("载入星域.."));
-    QSet<qint32> regionIDs;
-    for (QSqlQuery q = RunQuery(db, QStringLiteral("select regionID, regionName, color from regions"));
-         q.next();) {
+    for (TRowReader q(db, QStringLiteral("select regionID, regionName, color from regions")); q.Next();) {
         auto region = std::make_unique<TRegion>();
-        region->ID = ModelKey("regions", "regionID", q.value(0), q.value(1).toString(), regionIDs);
-        region->Name = q.value(1).toString();
-        const TColor colour = TColor(q.value(2).toLongLong());
+        region->ID = ModelKey("regions", "regionID", q, 0, 1);
+        region->Name = q.Text(1);
+        const TColor colour = TColor(q.Int64(2));
         region->Colour = colour > 0 ? colour : DefaultRegionColour;
+        IndexKey("regions", "regionID", region->ID, region.get(), m_regionIndex);
         const QString key = region->Name;
         Regions.Add(key, region.release());
     }
     step.End(QStringLiteral("载入星域使用了%1秒"));
 
-    step.Begin(QStringLiteral("载入星座.."));
-    Constellations.Clear();
-    QSet<qint32> constellationIDs;
-    QHash<qint32, TRegion*> regionByID; // region IDs are unique by now
-    for (const auto& e : Regions)
-        regionByID.insert(e.Object->ID, e.Object);
-    for (TRowReader q(db,
-             QStringLiteral("select constellationID, constellationName, X, Y, Z, regionID, factionID from "
-                            "constellations"));
-         q.Next();) {
-        auto constellation = std::make_unique<TConstellation>();
-        constellation->Name = q.Text(1);
-        constellation->ID = ModelKey(
-            "constellations", "constellationID", q.Value(0), constellation->Name, constellationIDs);
-        constellation->X = q.Double(2);
-        constellation->Y = q.Double(3);
-        constellation->Z = q.Double(4);
-        constellation->Galaxy = this;
-        constellation->Region = regionByID.value(q.Int(5));
-        if (constellation->Region)
-            constellation->Region->Constellations.push_back(constellation.get());
-        constellation->FactionID = FactionIDFromText(q.Value(6));
-        if (constellation->FactionID >= 0)
-            constellation->FactionName = Factions.Value(QString::number(constellation->FactionID));
-        const QString key = constellation->Name;
-        Constellations.Add(key, constellation.release());
+    if (parts != TLoadParts::RoutingOnly) {
+        step.Begin(QStringLiteral("载入星座.."));
+        Constellations.Clear();
+        m_constellationIndex.reserve(
+            qsizetype(std::min<qint64>(RowEstimate(db, QStringLiteral("constellations")), 1 << 20)));
+        for (TRowReader q(db,
+                 QStringLiteral(
+                     "select constellationID, constellationName, X, Y, Z, regionID, factionID from "
+                     "constellations"));
+             q.Next();) {
+            auto constellation = std::make_unique<TConstellation>();
+            constellation->Name = q.Text(1);
+            constellation->ID = ModelKey("constellations", "constellationID", q, 0, 1);
+            constellation->X = q.Double(2);
+            constellation->Y = q.Double(3);
+            constellation->Z = q.Double(4);
+            constellation->Galaxy = this;
+            constellation->Region = m_regionIndex.value(q.Int(5));
+            if (constellation->Region)
+                constellation->Region->Constellations.push_back(constellation.get());
+            constellation->FactionID = FactionIDOf(q, 6);
+            if (constellation->FactionID >= 0 && !Factions.IsEmpty())
+                constellation->FactionName = Factions.Value(QString::number(constellation->FactionID));
+            IndexKey("constellations", "constellationID", constellation->ID, constellation.get(),
+                m_constellationIndex);
+            const QString key = constellation->Name;
+            Constellations.Add(key, constellation.release());
+        }
+        step.End(QStringLiteral("载入星座使用了%1秒"));
     }
-    step.End(QStringLiteral("载入星座使用了%1秒"));
 
     step.Begin(QStringLiteral("载入星系.."));
-    LoadSystems();
+    LoadSystems(parts == TLoadParts::RoutingOnly);
     step.End(QStringLiteral("载入星系使用了%1秒"));
 }
 
-void TGalaxy::LoadSystems()
+void TGalaxy::LoadSystems(bool routingOnly)
 {
     const QSqlDatabase& db = MapConnection;
     TLoadStep query(Observer), process(Observer);
     // One pass over the rows: the checks, the bounds and the systems. The map coordinates need
-    // the bounds, so they are set once all rows are in.
+    // the bounds, so they are set once all rows are in. A load for routing reads the first four
+    // columns only.
     query.Begin();
     TRowReader q(db,
-        QStringLiteral("select solarSystemID, constellationID, X, Y, Z, solarSystemName, regionID, "
-                       "security, factionID, luminosity from solarSystems"));
+        routingOnly
+            ? QStringLiteral("select solarSystemID, solarSystemName, regionID, security from solarSystems")
+            : QStringLiteral("select solarSystemID, solarSystemName, regionID, security, constellationID, "
+                             "X, Y, Z, factionID, luminosity from solarSystems"));
     query.End(QStringLiteral(" >system query took %1"));
 
     process.Begin();
@@ -713,18 +750,10 @@ void TGalaxy::LoadSystems()
     // Sized by the largest row ID; a table with many deleted rows gets no more than a
     // generous universe's room, and blocks added as needed hold the rest.
     ReserveSystems(qint32(std::min<qint64>(RowEstimate(db, QStringLiteral("solarSystems")), 1 << 20)));
-    for (const auto& e : Regions)
-        if (!m_regionIndex.contains(e.Object->ID))
-            m_regionIndex.insert(e.Object->ID, e.Object);
-    for (const auto& e : Constellations)
-        if (!m_constellationIndex.contains(e.Object->ID))
-            m_constellationIndex.insert(e.Object->ID, e.Object);
-    struct IndexGuard {
+    struct LinkGuard {
         TGalaxy* g;
-        ~IndexGuard()
+        ~LinkGuard()
         {
-            g->m_regionIndex.clear();
-            g->m_constellationIndex.clear();
             g->m_lastRegion = nullptr;
             g->m_lastConstellation = nullptr;
             g->m_placeAfterLoad = false;
@@ -735,7 +764,7 @@ void TGalaxy::LoadSystems()
         if (q.IsNull(0))
             throw EGalaxyError(
                 QStringLiteral("uGalaxy: solarSystems has a row without a solarSystemID (\"%1\")")
-                    .arg(q.Text(5))
+                    .arg(q.Text(1))
                     .toStdString());
         // The slot table is sized by the largest ID: an ID far out would ask for gigabytes.
         const qint64 id = q.Int64(0);
@@ -749,12 +778,17 @@ void TGalaxy::LoadSystems()
         const std::size_t slot = std::size_t(id - FirstSystemID);
         if (slot >= SystemSlots.size())
             SystemSlots.resize(std::max(slot + 1, SystemSlots.size() + SystemSlots.size() / 2), nullptr);
-        const double x = q.Double(2), y = q.Double(3), z = q.Double(4);
+        const QString name = q.Text(1);
+        if (routingOnly) {
+            NewLinkedSystem(qint32(id), name, LinkedRegion(qint32(id), name, q.Int(2)), nullptr, q.Double(3));
+            continue;
+        }
+        const double x = q.Double(5), y = q.Double(6), z = q.Double(7);
         // Coordinates span the map: one that is not a number or absurdly far makes it unusable.
         if (!(std::abs(x) <= MaxCoordinate && std::abs(y) <= MaxCoordinate && std::abs(z) <= MaxCoordinate))
             throw EGalaxyError(
                 QStringLiteral("uGalaxy: system %1 (%2) has coordinates outside the map (%3, %4, %5)")
-                    .arg(QString::number(id), q.Text(5), q.Text(2), q.Text(3), q.Text(4))
+                    .arg(QString::number(id), name, q.Text(5), q.Text(6), q.Text(7))
                     .toStdString());
         Bounds.MinX = std::min(Bounds.MinX, x);
         Bounds.MaxX = std::max(Bounds.MaxX, x);
@@ -763,8 +797,7 @@ void TGalaxy::LoadSystems()
         Bounds.MinZ = std::min(Bounds.MinZ, z);
         Bounds.MaxZ = std::max(Bounds.MaxZ, z);
         const double luminosity = q.Double(9);
-        AddSystem(
-            qint32(id), q.Text(5), x, z, y, q.Int(6), q.Int(1), q.Double(7), FactionIDOf(q, 8), luminosity);
+        AddSystem(qint32(id), name, x, z, y, q.Int(2), q.Int(4), q.Double(3), FactionIDOf(q, 8), luminosity);
         if (!q.IsNull(9)) {
             MinLuminosity = std::min(MinLuminosity, luminosity);
             MaxLuminosity = std::max(MaxLuminosity, luminosity);
@@ -774,11 +807,13 @@ void TGalaxy::LoadSystems()
         throw EGalaxyError("uGalaxy: the universe holds no systems (solarSystems is empty)");
     if (MinLuminosity > MaxLuminosity)
         MinLuminosity = MaxLuminosity = 0;
-    MapBounds = TIntRect { MaxInt, MaxInt, -MaxInt, -MaxInt };
-    for (const auto& e : Systems)
-        PlaceOnMap(*e.Object);
-    userdata::LoadSystemGroups(*this);
-    userdata::LoadSystemNotes(*this);
+    if (!routingOnly) {
+        MapBounds = TIntRect { MaxInt, MaxInt, -MaxInt, -MaxInt };
+        for (const auto& e : Systems)
+            PlaceOnMap(*e.Object);
+        userdata::LoadSystemGroups(*this);
+        userdata::LoadSystemNotes(*this);
+    }
     process.End(QStringLiteral(" >system process took %1"));
 }
 

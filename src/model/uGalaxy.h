@@ -510,9 +510,11 @@ public:
     TLoadObserver Observer;
     // Runs the load steps in order; throws EGalaxyError or EDatabaseError with a message naming
     // what is wrong. Starting the background loaders and the first view are left to the caller.
-    // Headless commands that only route pass TLoadParts::MapOnly: the user's groups and the
-    // reference tables (factions to implants) are then left empty.
-    enum class TLoadParts { Everything, MapOnly };
+    // Headless commands pass less than Everything. MapOnly leaves the user's groups and the
+    // reference tables (factions to implants) empty. RoutingOnly also leaves out what a route
+    // neither uses nor prints: the constellations, the coordinates and map places, factions,
+    // luminosity, notes and groups; systems keep their ID, name, region and security.
+    enum class TLoadParts { Everything, MapOnly, RoutingOnly };
     void Load(TLoadParts parts = TLoadParts::Everything);
     TSystem* AddSystem(qint32 id, const QString& name, double x, double z, double y, qint32 regionID,
         qint32 constellationID, double security, qint32 factionID, double luminosity);
@@ -542,7 +544,10 @@ private:
     TConstellation* m_lastConstellation = nullptr;
 
     void LoadReferenceData();
-    void LoadSystems();
+    void LoadSystems(bool routingOnly);
+    TSystem* NewLinkedSystem(
+        qint32 id, const QString& name, TRegion* region, TConstellation* constellation, double security);
+    TRegion* LinkedRegion(qint32 systemID, const QString& name, qint32 regionID);
     void BuildSecurityStrip();
     void SortCorporations();
     static qint32 Normalise(double value, double min, double max);

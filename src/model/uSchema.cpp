@@ -1,8 +1,12 @@
 #include "model/uSchema.h"
 
+#include "base/uDatabase.h"
+
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <vector>
 
@@ -90,6 +94,23 @@ namespace {
             specs << spec;
         }
         return specs;
+    }
+
+    // True when SQLite finds every declared table and column in the schema it already holds: no
+    // statement to parse and run. A miss, or a view (which this lookup does not see), is left to
+    // the full reading of the columns.
+    bool allDeclaredPresent(const QSqlDatabase& db, const std::vector<TableDecl>& tables)
+    {
+        if (!db.isOpen())
+            return false;
+        sqlite3* const handle = SqliteHandle(db, QStringLiteral("schema check"));
+        for (const TableDecl& t : tables)
+            for (const ColumnDecl& c : t.columns)
+                if (sqlite3_table_column_metadata(
+                        handle, "main", t.name, c.name, nullptr, nullptr, nullptr, nullptr, nullptr)
+                    != SQLITE_OK)
+                    return false;
+        return true;
     }
 
     // Table names are quoted: "groups" is a keyword in newer SQLite versions.
@@ -184,6 +205,8 @@ bool ensureCustomSchema(QSqlDatabase db, QString* error)
         return fail(QStringLiteral("custom database is not open"));
 
     const std::vector<TableDecl>& tables = customDecls();
+    if (allDeclaredPresent(db, tables))
+        return true;
     const QStringList statements = customCreateStatements();
     QStringList needed;
     const QHash<QString, QStringList> columns = presentColumns(db);
@@ -223,6 +246,8 @@ bool ensureCustomSchema(QSqlDatabase db, QString* error)
 
 QString missingMapTableOrColumn(QSqlDatabase db)
 {
+    if (allDeclaredPresent(db, mapDecls()))
+        return {};
     const QHash<QString, QStringList> columns = presentColumns(db);
     for (const TableSpec& table : mapTables()) {
         QStringList present;

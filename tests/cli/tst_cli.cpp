@@ -1050,7 +1050,8 @@ void TestCli::findRuns()
 void TestCli::centralRanking()
 {
     QString error;
-    const std::unique_ptr<cli::TUniverse> universe = cli::OpenUniverse(m_home->path(), &error, true);
+    const std::unique_ptr<cli::TUniverse> universe
+        = cli::OpenUniverse(m_home->path(), &error, cli::TUniverseParts::Stations);
     QVERIFY2(universe, qPrintable(error));
     TRCProcessor reader(universe->Galaxy.get());
     QCOMPARE(reader.Load(RegionCentralDataPath(m_home->path())), 0);
@@ -1080,7 +1081,8 @@ void TestCli::centralRanking()
 void TestCli::centralJumpsAndClosest()
 {
     QString error;
-    const std::unique_ptr<cli::TUniverse> universe = cli::OpenUniverse(m_home->path(), &error, true);
+    const std::unique_ptr<cli::TUniverse> universe
+        = cli::OpenUniverse(m_home->path(), &error, cli::TUniverseParts::Stations);
     QVERIFY2(universe, qPrintable(error));
     TGalaxy& galaxy = *universe->Galaxy;
     TSystem* first = galaxy.SystemByName(m_first);

@@ -68,7 +68,8 @@ struct Universe {
         Exec(custom->Db(), customRows);
     }
 
-    std::unique_ptr<TGalaxy> load(QStringList* statuses = nullptr, QStringList* logs = nullptr)
+    std::unique_ptr<TGalaxy> load(QStringList* statuses = nullptr, QStringList* logs = nullptr,
+        TGalaxy::TLoadParts parts = TGalaxy::TLoadParts::Everything)
     {
         auto galaxy = std::make_unique<TGalaxy>(QString());
         galaxy->MapConnection = map->Db();
@@ -77,15 +78,15 @@ struct Universe {
             galaxy->Observer.ShowStatus = [statuses](const QString& s) { *statuses << s; };
         if (logs)
             galaxy->Observer.WriteLog = [logs](const QString& s) { *logs << s; };
-        galaxy->Load();
+        galaxy->Load(parts);
         return galaxy;
     }
 };
 
-QString LoadError(Universe& u)
+QString LoadError(Universe& u, TGalaxy::TLoadParts parts = TGalaxy::TLoadParts::Everything)
 {
     try {
-        u.load();
+        u.load(nullptr, nullptr, parts);
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
@@ -240,49 +241,82 @@ private slots:
     {
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QStringList>("expected");
+        // The load for routing reads no constellations and no coordinates; every other check holds.
+        QTest::addColumn<bool>("routing");
         QTest::newRow("missing region")
             << "insert into solarSystems values (30000007, 'Lost', 20000001, 10000009, 0, 0, 0, 0.5, '', 1)"
-            << QStringList { "uGalaxy", "30000007", "Lost", "10000009" };
+            << QStringList { "uGalaxy", "30000007", "Lost", "10000009" } << true;
         QTest::newRow("missing constellation")
             << "insert into solarSystems values (30000007, 'Adrift', 20000099, 10000001, 0, 0, 0, 0.5, '', 1)"
-            << QStringList { "uGalaxy", "30000007", "Adrift", "20000099" };
+            << QStringList { "uGalaxy", "30000007", "Adrift", "20000099" } << false;
         QTest::newRow("missing column") << "alter table solarSystems drop column luminosity"
-                                        << QStringList { "solarSystems", "luminosity" };
-        QTest::newRow("missing table") << "drop table stationServices" << QStringList { "stationServices" };
+                                        << QStringList { "solarSystems", "luminosity" } << true;
+        QTest::newRow("missing table")
+            << "drop table stationServices" << QStringList { "stationServices" } << true;
         // Keys the model relies on: present, within range, once each.
         const QString system
             = "insert into solarSystems values (%1, '%2', 20000001, 10000001, %3, 0, %4, 0.5, '', 1)";
-        QTest::newRow("largest 32-bit system ID") << system.arg("2147483647", "Far", "0", "0")
-                                                  << QStringList { "solarSystems", "2147483647", "range" };
+        QTest::newRow("largest 32-bit system ID")
+            << system.arg("2147483647", "Far", "0", "0")
+            << QStringList { "solarSystems", "2147483647", "range" } << true;
         QTest::newRow("64-bit system ID") << system.arg("4324967297", "Wide", "0", "0")
-                                          << QStringList { "solarSystems", "4324967297", "range" };
+                                          << QStringList { "solarSystems", "4324967297", "range" } << true;
         QTest::newRow("system ID below the range")
-            << system.arg("5", "Low", "0", "0") << QStringList { "system ID 5,", "range" };
-        QTest::newRow("system without ID")
-            << system.arg("NULL", "Anon", "0", "0") << QStringList { "solarSystems", "solarSystemID" };
+            << system.arg("5", "Low", "0", "0") << QStringList { "system ID 5,", "range" } << true;
+        QTest::newRow("system without ID") << system.arg("NULL", "Anon", "0", "0")
+                                           << QStringList { "solarSystems", "solarSystemID" } << true;
         QTest::newRow("system twice")
-            << system.arg("30000002", "West again", "0", "0") << QStringList { "30000002", "twice" };
+            << system.arg("30000002", "West again", "0", "0") << QStringList { "30000002", "twice" } << true;
         QTest::newRow("region without ID") << "insert into regions values (NULL, 'Nowhere', 0)"
-                                           << QStringList { "regions", "regionID", "Nowhere" };
+                                           << QStringList { "regions", "regionID", "Nowhere" } << true;
         QTest::newRow("region twice") << "insert into regions values (10000001, 'Core again', 1)"
-                                      << QStringList { "regions", "10000001", "twice" };
+                                      << QStringList { "regions", "10000001", "twice" } << true;
         QTest::newRow("constellation twice")
             << "insert into constellations values (20000001, 'Inner again', 0, 0, 0, 10000001, '')"
-            << QStringList { "constellations", "20000001", "twice" };
-        QTest::newRow("infinite coordinate") << system.arg("30000007", "Edge", "1e999", "0")
-                                             << QStringList { "30000007", "Edge", "outside the map" };
+            << QStringList { "constellations", "20000001", "twice" } << false;
+        QTest::newRow("infinite coordinate")
+            << system.arg("30000007", "Edge", "1e999", "0")
+            << QStringList { "30000007", "Edge", "outside the map" } << false;
         QTest::newRow("absurd coordinate") << system.arg("30000007", "Abyss", "0", "-1e308")
-                                           << QStringList { "30000007", "Abyss", "outside the map" };
-        QTest::newRow("no systems") << "delete from solarSystems" << QStringList { "no systems" };
+                                           << QStringList { "30000007", "Abyss", "outside the map" } << false;
+        QTest::newRow("no systems") << "delete from solarSystems" << QStringList { "no systems" } << true;
     }
     void brokenDataStopsTheLoad()
     {
         QFETCH(QString, statement);
         QFETCH(QStringList, expected);
+        QFETCH(bool, routing);
         Universe u(kSmallMap + QStringList { statement });
-        const QString error = LoadError(u);
-        for (const QString& part : expected)
-            QVERIFY2(error.contains(part, Qt::CaseInsensitive), qPrintable(error));
+        for (const auto parts : { TGalaxy::TLoadParts::Everything, TGalaxy::TLoadParts::RoutingOnly }) {
+            const QString error = LoadError(u, parts);
+            if (parts == TGalaxy::TLoadParts::RoutingOnly && !routing) {
+                QVERIFY2(error.isEmpty(), qPrintable(error));
+                continue;
+            }
+            for (const QString& part : expected)
+                QVERIFY2(error.contains(part, Qt::CaseInsensitive), qPrintable(error));
+        }
+    }
+
+    // The tool's lighter load for routes keeps every system with what a route uses and prints.
+    void routingLoadKeepsWhatRoutesUse()
+    {
+        Universe u;
+        auto full = u.load();
+        auto routing = u.load(nullptr, nullptr, TGalaxy::TLoadParts::RoutingOnly);
+        QCOMPARE(routing->SystemCount, full->SystemCount);
+        QCOMPARE(routing->Regions.Count(), full->Regions.Count());
+        QCOMPARE(routing->Constellations.Count(), 0);
+        for (const auto& e : full->Systems) {
+            const TSystem* s = routing->SystemByID(e.Object->ID);
+            QVERIFY(s);
+            QCOMPARE(s->Name, e.Object->Name);
+            QCOMPARE(s->Region->Name, e.Object->Region->Name);
+            QCOMPARE(s->Security, e.Object->Security);
+            QCOMPARE(s->SecurityColour, e.Object->SecurityColour);
+            QCOMPARE(s->ListIndex, e.Object->ListIndex);
+            QCOMPARE(s->Constellation, nullptr);
+        }
     }
 
     void tinyFixtureLoadsEverySystem()
