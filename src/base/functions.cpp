@@ -9,8 +9,11 @@
 #include <QSaveFile>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -189,35 +192,58 @@ QString FormatDecimal(double value, int decimals)
     if (!std::isfinite(value))
         return QString::number(value);
     decimals = std::max(decimals, 0);
-    const QString shortest = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    const bool negative = shortest.startsWith(QLatin1Char('-'));
-    const QString digitsText = negative ? shortest.mid(1) : shortest;
-    const qsizetype point = digitsText.indexOf(QLatin1Char('.'));
-    QString whole = point < 0 ? digitsText : digitsText.left(point);
-    QString fraction = point < 0 ? QString() : digitsText.mid(point + 1);
-    const bool up = fraction.size() > decimals && fraction.at(decimals) >= QLatin1Char('5');
-    fraction = fraction.left(decimals).leftJustified(decimals, QLatin1Char('0'));
-    QString digits = whole + fraction;
+    // The shortest digits that read back as the value, rounded half up at the wanted decimals;
+    // worked on bytes, as route listings format one number per line.
+    std::array<char, 64> buffer {};
+    const char* const end
+        = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific)
+              .ptr;
+    std::string_view text(buffer.data(), std::size_t(end - buffer.data())); // "-d.ddde+XX"
+    const bool negative = text.starts_with('-');
+    if (negative)
+        text.remove_prefix(1);
+    const std::size_t e = text.find('e');
+    int exponent = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
+    std::string mantissa(text.substr(0, e));
+    std::erase(mantissa, '.');
+    // The digits before the point: the first digit's place, then zeros or a split.
+    const long long point = 1LL + exponent;
+    std::string whole, fraction;
+    if (point <= 0) {
+        whole = "0";
+        fraction = std::string(std::size_t(-point), '0') + mantissa;
+    } else if (std::size_t(point) >= mantissa.size()) {
+        whole = mantissa + std::string(std::size_t(point) - mantissa.size(), '0');
+    } else {
+        whole = mantissa.substr(0, std::size_t(point));
+        fraction = mantissa.substr(std::size_t(point));
+    }
+    const std::size_t wanted = std::size_t(decimals);
+    const bool up = fraction.size() > wanted && fraction[wanted] >= '5';
+    std::string digits(whole);
+    digits.append(fraction, 0, std::min(fraction.size(), wanted));
+    digits.append(wanted - std::min(fraction.size(), wanted), '0');
     if (up) {
-        qsizetype i = digits.size() - 1;
-        for (; i >= 0; --i) {
-            if (digits.at(i) == QLatin1Char('9')) {
-                digits[i] = QLatin1Char('0');
+        std::size_t i = digits.size();
+        for (; i > 0; --i) {
+            if (digits[i - 1] == '9') {
+                digits[i - 1] = '0';
             } else {
-                digits[i] = QChar(digits.at(i).unicode() + 1);
+                ++digits[i - 1];
                 break;
             }
         }
-        if (i < 0)
-            digits.prepend(QLatin1Char('1'));
+        if (i == 0)
+            digits.insert(digits.begin(), '1');
     }
-    const qsizetype wholeSize = digits.size() - decimals;
-    QString text = digits.left(wholeSize);
-    if (decimals > 0)
-        text += QLatin1Char('.') + digits.mid(wholeSize);
-    const bool zero
-        = std::all_of(digits.begin(), digits.end(), [](QChar c) { return c == QLatin1Char('0'); });
-    return negative && !zero ? QLatin1Char('-') + text : text;
+    const std::size_t wholeSize = digits.size() - wanted;
+    const bool zero = digits.find_first_not_of('0') == std::string::npos;
+    std::string result = negative && !zero ? "-" : "";
+    result.append(digits, 0, wholeSize);
+    if (wanted > 0)
+        result.append(1, '.').append(digits, wholeSize);
+    return QString::fromLatin1(result.data(), qsizetype(result.size()));
 }
 
 int CompareSortKeys(const QVariant& a, const QVariant& b)

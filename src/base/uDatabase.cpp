@@ -87,8 +87,9 @@ int CopyDatabase(const QString& path, TSource mode, sqlite3* target, QString* er
         // A reader that closes last must neither checkpoint nor remove a writer's log.
         sqlite3_db_config(source, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         // The first read opens the one read transaction the copy runs in, and says what stops it
-        // (a journal left beside the file among others) with its exact code.
-        rc = sqlite3_exec(source, "begin; select count(1) from sqlite_master", nullptr, nullptr, nullptr);
+        // (a journal left beside the file among others) with its exact code. It reads the header
+        // only: the copy needs no parsed schema on this side.
+        rc = sqlite3_exec(source, "begin; pragma schema_version", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             rc = sqlite3_extended_errcode(source);
             message = QString::fromUtf8(sqlite3_errmsg(source));

@@ -179,13 +179,26 @@ namespace {
         return system.Region ? system.Region->Name : QStringLiteral("unknown");
     }
 
-    // "name  security  region", the name padded to width.
+    // Appends "name  security  region", the name padded to width, and a line end. Plain appends:
+    // a name holding "%2" must not be taken for a place of the next value.
+    void AppendSystemRow(QString& text, const TSystem& system, qsizetype width)
+    {
+        const QString security = SecurityText(system.Security);
+        text += system.Name;
+        text.append(QString(std::max<qsizetype>(width - system.Name.size(), 0) + 2, QLatin1Char(' ')));
+        text.append(QString(std::max<qsizetype>(4 - security.size(), 0), QLatin1Char(' ')));
+        text += security;
+        text += QLatin1String("  ");
+        text += RegionName(system);
+        text += QLatin1Char('\n');
+    }
+
     QString SystemRow(const TSystem& system, qsizetype width)
     {
-        return QStringLiteral("%1  %2  %3")
-            .arg(system.Name, int(-width))
-            .arg(SecurityText(system.Security), 4)
-            .arg(RegionName(system));
+        QString row;
+        AppendSystemRow(row, system, width);
+        row.chop(1);
+        return row;
     }
 
     QJsonObject SystemJson(const TSystem& system)
@@ -1135,8 +1148,9 @@ QString RouteText(const TRouteResult& result)
     for (const TSystem* system : result.Systems)
         width = std::max(width, system->Name.size());
     QString text;
+    text.reserve(qsizetype(result.Systems.size()) * (width + 32));
     for (const TSystem* system : result.Systems)
-        text += SystemRow(*system, width) + QLatin1Char('\n');
+        AppendSystemRow(text, *system, width);
     return text + JumpsText(qint64(result.Systems.size()) - 1) + QLatin1Char('\n');
 }
 

@@ -182,6 +182,7 @@ private slots:
     void arguments();
     void knownRoute_data();
     void knownRoute();
+    void routeTextTakesNamesLiterally();
     void jsonOutput();
     void unknownNameSuggestsClosest();
     void unreachableDestination();
@@ -428,6 +429,23 @@ void TestCli::knownRoute()
     QCOMPARE(lines.last(), QStringLiteral("%1 jumps").arg(names.size() - 1));
     const TSystem* first = m_universe->Galaxy->SystemByName(m_first);
     QVERIFY(lines.first().endsWith(cli::SecurityText(first->Security) + "  " + first->Region->Name));
+}
+
+// Names and regions are data: "%1" or "%2" in them is printed as it stands, and the columns line up.
+void TestCli::routeTextTakesNamesLiterally()
+{
+    TRegion region;
+    region.Name = QStringLiteral("R%1");
+    TSystem a(nullptr), b(nullptr);
+    a.Name = QStringLiteral("A%2B");
+    a.Security = 0.45;
+    b.Name = QStringLiteral("C");
+    b.Security = -0.1;
+    a.Region = b.Region = &region;
+    cli::TRouteResult result;
+    result.Reachable = true;
+    result.Systems = { &a, &b };
+    QCOMPARE(cli::RouteText(result), QStringLiteral("A%2B   0.5  R%1\nC     -0.1  R%1\n1 jump\n"));
 }
 
 void TestCli::jsonOutput()

@@ -211,6 +211,9 @@ void TestPlan::securityText_data()
     QTest::newRow("half of the low band") << 0.05 << "0.1";
     QTest::newRow("carry into the units") << 9.95 << "10.0";
     QTest::newRow("just below half") << 0.2499999 << "0.2";
+    // Values whose shortest text would take an exponent.
+    QTest::newRow("tiny positive") << 1e-7 << "0.0";
+    QTest::newRow("huge") << 1e21 << "1000000000000000000000.0";
 }
 
 void TestPlan::securityText()
