@@ -171,14 +171,10 @@ TRegion3dScene::TRegion3dScene(TGalaxy* galaxy)
     m_centre.Tag = m_marker.Tag = -1;
 }
 
-TRegion3dScene::~TRegion3dScene()
-{
-    ClearSlots();
-}
-
 void TRegion3dScene::SetGalaxy(TGalaxy* galaxy)
 {
-    ClearSlots();
+    m_systemObjects.clear();
+    m_lines.clear();
     m_objects.clear();
     m_spheres.clear();
     m_region = nullptr;
@@ -186,16 +182,9 @@ void TRegion3dScene::SetGalaxy(TGalaxy* galaxy)
     ++m_revision;
 }
 
-void TRegion3dScene::ClearSlots()
+TSceneObject* TRegion3dScene::LineOf(const TSystem& from, const TJump& jump) const
 {
-    if (!m_galaxy)
-        return;
-    for (const auto& entry : m_galaxy->Systems) {
-        entry.Object->Sphere = nullptr;
-        entry.Object->Label = nullptr;
-    }
-    for (TJump& jump : m_galaxy->JumpStore)
-        jump.Line = nullptr;
+    return jump.Target ? m_lines.value(LinkKey(&from, jump.Target)) : nullptr;
 }
 
 TSceneObject& TRegion3dScene::NewObject(TSceneObject::TKind kind)
@@ -229,8 +218,7 @@ bool TRegion3dScene::ShowRegion(TRegion* region, TSystem* focus)
     QVector3D lo(Largest, Largest, Largest);
     QVector3D hi(-Largest, -Largest, -Largest);
     for (TSystem* system : region->Systems) {
-        BuildSystemObjects(*system);
-        const QVector3D p = SphereOf(*system)->Position;
+        const QVector3D p = BuildSystemObjects(*system).Position;
         lo = { std::min(lo.x(), p.x()), std::min(lo.y(), p.y()), std::min(lo.z(), p.z()) };
         hi = { std::max(hi.x(), p.x()), std::max(hi.y(), p.y()), std::max(hi.z(), p.z()) };
     }
@@ -253,16 +241,17 @@ bool TRegion3dScene::ShowRegion(TRegion* region, TSystem* focus)
     return true;
 }
 
-void TRegion3dScene::BuildSystemObjects(TSystem& system)
+const TSceneObject& TRegion3dScene::BuildSystemObjects(TSystem& system)
 {
-    TSceneObject* sphere = SphereOf(system);
+    TSystemObjects& objects = m_systemObjects[&system];
+    TSceneObject* sphere = objects.Sphere;
     const bool created = sphere == nullptr;
     if (created) {
         sphere = &NewObject(TSceneObject::TKind::Sphere);
         sphere->Tag = system.ID;
         sphere->Position = Placement(*m_galaxy, system);
         sphere->System = &system;
-        system.Sphere = sphere;
+        objects.Sphere = sphere;
     }
     // The region window may have changed the colour since the sphere was made.
     if (system.Region)
@@ -275,24 +264,18 @@ void TRegion3dScene::BuildSystemObjects(TSystem& system)
         label.Position = sphere->Position + QVector3D(-1000, 1000, 0);
         label.Text = system.Name;
         label.System = &system;
-        system.Label = &label;
+        objects.Label = &label;
     }
-    LabelOf(system)->Visible = Toggles.Names;
+    objects.Label->Visible = Toggles.Names;
 
-    for (TJump& jump : system.Jumps) {
+    for (const TJump& jump : system.Jumps) {
         if (!jump.Target)
             continue;
-        bool isNew = false;
-        if (!jump.Line) {
-            const TJump* back = jump.Target->JumpTo(&system);
-            if (back && back->Line) {
-                jump.Line = back->Line;
-            } else {
-                jump.Line = &NewObject(TSceneObject::TKind::Line);
-                isNew = true;
-            }
-        }
-        TSceneObject& line = *LineOf(jump);
+        TSceneObject*& slot = m_lines[LinkKey(&system, jump.Target)];
+        const bool isNew = slot == nullptr;
+        if (isNew)
+            slot = &NewObject(TSceneObject::TKind::Line);
+        TSceneObject& line = *slot;
         StyleLine(line, system, jump, false);
         if (isNew) {
             line.Position = sphere->Position;
@@ -300,6 +283,7 @@ void TRegion3dScene::BuildSystemObjects(TSystem& system)
             line.End = end ? end->Position : Placement(*m_galaxy, *jump.Target);
         }
     }
+    return *sphere;
 }
 
 bool TRegion3dScene::KindShown(TJumpKind kind) const
@@ -344,8 +328,8 @@ void TRegion3dScene::RefreshScene()
         sphere->Visible = true;
         sphere->Colour = SceneColour(m_region->Colour);
         for (const TJump& jump : system->Jumps)
-            if (jump.Line && jump.Target)
-                StyleLine(*LineOf(jump), *system, jump, false);
+            if (TSceneObject* line = LineOf(*system, jump))
+                StyleLine(*line, *system, jump, false);
         if (TSceneObject* label = LabelOf(*system))
             label->Visible = Toggles.Names;
     }
@@ -379,8 +363,8 @@ void TRegion3dScene::HighlightAround(TSystem* system, int depth, bool on)
     if (depth >= 3)
         return;
     for (const TJump& jump : system->Jumps)
-        if (jump.Line && jump.Target)
-            StyleLine(*LineOf(jump), *system, jump, on);
+        if (TSceneObject* line = LineOf(*system, jump))
+            StyleLine(*line, *system, jump, on);
     for (const TJump& jump : system->Jumps)
         HighlightAround(jump.Target, depth + 1, on);
 }

@@ -4,6 +4,7 @@
 // so every rule here runs in tests without a GPU.
 #include "model/uGalaxy.h"
 
+#include <QHash>
 #include <QMatrix4x4>
 #include <QPointF>
 #include <QSize>
@@ -11,6 +12,8 @@
 #include <QVector4D>
 
 #include <deque>
+#include <functional>
+#include <utility>
 #include <vector>
 
 // Anti-aliasing levels of the 3D view; their names are kept in vudoza.cfg ([OpenGL] AntiAliasing).
@@ -91,13 +94,13 @@ struct TLineVertex {
 
 class TRegion3dScene {
 public:
+    // Writes nothing into the galaxy, so either may go first.
     explicit TRegion3dScene(TGalaxy* galaxy = nullptr);
-    // Clears the slots it set in the galaxy, which must still be alive (or be unset first).
-    ~TRegion3dScene();
     TRegion3dScene(const TRegion3dScene&) = delete;
     TRegion3dScene& operator=(const TRegion3dScene&) = delete;
 
-    // Drops every object and the shown region; call before the old galaxy goes.
+    // Drops every object and the shown region; call on any galaxy change, as the lookups are keyed
+    // by the systems' addresses.
     void SetGalaxy(TGalaxy* galaxy);
     TGalaxy* Galaxy() const { return m_galaxy; }
 
@@ -129,29 +132,44 @@ public:
     // Grows with every change the view must draw.
     quint64 Revision() const { return m_revision; }
 
-    static TSceneObject* SphereOf(const TSystem& system) { return static_cast<TSceneObject*>(system.Sphere); }
-    static TSceneObject* LabelOf(const TSystem& system) { return static_cast<TSceneObject*>(system.Label); }
-    static TSceneObject* LineOf(const TJump& jump) { return static_cast<TSceneObject*>(jump.Line); }
+    // A system's or link's objects once its region has been shown; null before.
+    TSceneObject* SphereOf(const TSystem& system) const { return m_systemObjects.value(&system).Sphere; }
+    TSceneObject* LabelOf(const TSystem& system) const { return m_systemObjects.value(&system).Label; }
+    TSceneObject* LineOf(const TSystem& from, const TJump& jump) const;
 
     void CollectSpheres(std::vector<TSphereInstance>& out) const;
     // Returns how many of the vertices belong to thin lines.
     std::size_t CollectLines(std::vector<TLineVertex>& out) const;
 
 private:
-    void BuildSystemObjects(TSystem& system);
+    // Returns the system's sphere.
+    const TSceneObject& BuildSystemObjects(TSystem& system);
     void StyleLine(TSceneObject& line, const TSystem& from, const TJump& jump, bool on) const;
     bool KindShown(TJumpKind kind) const;
     void LoadColours();
-    void ClearSlots();
     TSceneObject& NewObject(TSceneObject::TKind kind);
+
+    struct TSystemObjects {
+        TSceneObject* Sphere = nullptr;
+        TSceneObject* Label = nullptr;
+    };
+    // Both ends, lower address first: a link and its reverse share one line.
+    using TLinkKey = std::pair<const TSystem*, const TSystem*>;
+    static TLinkKey LinkKey(const TSystem* a, const TSystem* b)
+    {
+        return std::less<>()(a, b) ? TLinkKey(a, b) : TLinkKey(b, a);
+    }
 
     TGalaxy* m_galaxy = nullptr;
     TRegion* m_region = nullptr;
     float m_minZ = 0;
     TSceneObject m_centre;
     TSceneObject m_marker;
-    std::deque<TSceneObject> m_objects; // stable addresses: the model's slots point here
+    std::deque<TSceneObject> m_objects; // stable addresses: the lookups point here
     std::vector<TSceneObject*> m_spheres; // the spheres among them, for picking
+    // Kept here rather than in the model, which would pay for them in every system and jump.
+    QHash<const TSystem*, TSystemObjects> m_systemObjects;
+    QHash<TLinkKey, TSceneObject*> m_lines;
     quint64 m_revision = 0;
     QVector4D m_route, m_regionJump, m_constJump, m_sysJump;
 };

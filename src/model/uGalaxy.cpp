@@ -452,7 +452,7 @@ void TGalaxy::AddJump(TSystem* from, TSystem* to)
     for (const auto& e : Systems) {
         links.insert(links.end(), e.Object->Jumps.begin(), e.Object->Jumps.end());
         if (e.Object == from)
-            links.push_back(TJump { nullptr, to, false });
+            links.push_back(TJump { to, false });
         offsets.push_back(quint32(links.size()));
     }
     SetJumps(std::move(links), offsets);

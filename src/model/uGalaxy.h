@@ -137,7 +137,6 @@ struct Tdim {
 // origin; each system's Jumps is its range there.
 class TJump {
 public:
-    void* Line = nullptr; // 3D view's line, owned there
     TSystem* Target = nullptr;
     bool OnRoute = false;
 };
@@ -172,8 +171,6 @@ public:
     qint32 VertexIndex = -1;
     qint32 CentralScratch = 0;
     QString Note;
-    void* Sphere = nullptr; // 3D view objects, owned by that view
-    void* Label = nullptr;
     TRegionJumpArray Jumps1;
     TRegionJumpArray Jumps2;
 

@@ -9,15 +9,6 @@
 #include <QTest>
 #include <QToolButton>
 
-namespace {
-
-const TSceneObject& LineOf(TSystem* from, TSystem* to)
-{
-    return *TRegion3dScene::LineOf(*from->JumpTo(to));
-}
-
-} // namespace
-
 // Alpha: a1 - a2 - a3 in one constellation, a4 in another; Beta: b1, gated to a4.
 class TestRegion3dForm : public QObject {
     Q_OBJECT
@@ -37,6 +28,7 @@ private slots:
 
 private:
     QPoint ScreenPoint(TSystem* system) const;
+    const TSceneObject& LineOf(TSystem* from, TSystem* to) const;
 
     std::unique_ptr<TSceneGalaxy> m_g;
     std::unique_ptr<TSession> m_session;
@@ -79,11 +71,16 @@ void TestRegion3dForm::cleanup()
     m_g.reset();
 }
 
+const TSceneObject& TestRegion3dForm::LineOf(TSystem* from, TSystem* to) const
+{
+    return *m_form->Scene().LineOf(*from, *from->JumpTo(to));
+}
+
 QPoint TestRegion3dForm::ScreenPoint(TSystem* system) const
 {
     QPointF point;
     if (!m_form->Scene().Camera.ToScreen(
-            TRegion3dScene::SphereOf(*system)->Position, m_form->sceneviewer->size(), point))
+            m_form->Scene().SphereOf(*system)->Position, m_form->sceneviewer->size(), point))
         qFatal("%s is behind the camera", qPrintable(system->Name));
     return point.toPoint();
 }
@@ -118,7 +115,7 @@ void TestRegion3dForm::followsSelectionOnceLoaded()
     m_g->galaxy.LoadComplete = true;
     m_session->SelectSystem(a2);
     QCOMPARE(m_form->CurrentRegion(), alpha);
-    QCOMPARE(m_form->Scene().Camera.Target, TRegion3dScene::SphereOf(*a2)->Position);
+    QCOMPARE(m_form->Scene().Camera.Target, m_form->Scene().SphereOf(*a2)->Position);
     m_session->ShowRegion(beta);
     QCOMPARE(m_form->CurrentRegion(), beta);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("3D Region Map - Beta"));
@@ -126,7 +123,7 @@ void TestRegion3dForm::followsSelectionOnceLoaded()
     // A new galaxy empties the view.
     m_session->AttachGalaxy(nullptr);
     QVERIFY(!m_form->CurrentRegion());
-    QVERIFY(!b1->Sphere);
+    QVERIFY(!m_form->Scene().SphereOf(*b1));
     QCOMPARE(m_form->windowTitle(), QStringLiteral("立体星图"));
 }
 
@@ -158,7 +155,7 @@ void TestRegion3dForm::toggleButtonsHideByKind()
     m_form->btnDrawRoute->click();
     QVERIFY(!LineOf(a1, a2).Visible);
     m_form->btnDrawNames->click();
-    QVERIFY(!TRegion3dScene::LabelOf(*a1)->Visible);
+    QVERIFY(!m_form->Scene().LabelOf(*a1)->Visible);
     m_form->btnIntraCon->click();
     QVERIFY(LineOf(a1, a2).Visible);
     QCOMPARE(LineOf(a1, a2).Width, 1.0f);
@@ -168,20 +165,20 @@ void TestRegion3dForm::hoverAndClickThroughTheMouse()
 {
     m_form->btnDrawNames->click(); // names off: only the hover shows them
     m_form->ShowRegion(alpha, a1);
-    QVERIFY(!TRegion3dScene::LabelOf(*a4)->Visible);
+    QVERIFY(!m_form->Scene().LabelOf(*a4)->Visible);
     m_form->sceneviewerMouseMove(Qt::NoButton, Qt::NoModifier, ScreenPoint(a1));
-    QCOMPARE(m_form->HoveredObject, TRegion3dScene::SphereOf(*a1));
+    QCOMPARE(m_form->HoveredObject, m_form->Scene().SphereOf(*a1));
     for (TSystem* s : { a1, a2, a3, a4 })
-        QVERIFY2(TRegion3dScene::LabelOf(*s)->Visible, qPrintable(s->Name));
+        QVERIFY2(m_form->Scene().LabelOf(*s)->Visible, qPrintable(s->Name));
     m_form->sceneviewerMouseMove(Qt::NoButton, Qt::NoModifier, QPoint(2, 2)); // empty space keeps it
-    QVERIFY(TRegion3dScene::LabelOf(*a4)->Visible);
+    QVERIFY(m_form->Scene().LabelOf(*a4)->Visible);
 
     QSignalSpy selected(m_session.get(), &TSession::SystemSelected);
     m_form->sceneviewerMouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, ScreenPoint(a3));
     QCOMPARE(selected.count(), 1);
     QCOMPARE(selected[0][0].value<TSystem*>(), a3);
-    QCOMPARE(m_form->SelectedObject, TRegion3dScene::SphereOf(*a3));
-    QCOMPARE(m_form->Scene().Camera.Target, TRegion3dScene::SphereOf(*a3)->Position);
+    QCOMPARE(m_form->SelectedObject, m_form->Scene().SphereOf(*a3));
+    QCOMPARE(m_form->Scene().Camera.Target, m_form->Scene().SphereOf(*a3)->Position);
     QCOMPARE(m_form->CurrentRegion(), alpha);
     // Left drag orbits about the target.
     const float distance = (m_form->Scene().Camera.Position - m_form->Scene().Camera.Target).length();
@@ -192,7 +189,7 @@ void TestRegion3dForm::hoverAndClickThroughTheMouse()
     // A press on empty space selects nothing.
     m_form->sceneviewerMouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
     QCOMPARE(selected.count(), 1);
-    QCOMPARE(m_form->PressedObject, TRegion3dScene::SphereOf(*a3));
+    QCOMPARE(m_form->PressedObject, m_form->Scene().SphereOf(*a3));
 }
 
 void TestRegion3dForm::popupCommandsActOnPressedSphere()
@@ -201,7 +198,7 @@ void TestRegion3dForm::popupCommandsActOnPressedSphere()
     m_form->AddtoRoutePlanner1->trigger(); // nothing pressed yet
     QCOMPARE(m_session->Plan().Count(), 0);
     m_form->sceneviewerMouseDown(Qt::RightButton, Qt::RightButton, Qt::NoModifier, ScreenPoint(a2));
-    QCOMPARE(m_form->PressedObject, TRegion3dScene::SphereOf(*a2));
+    QCOMPARE(m_form->PressedObject, m_form->Scene().SphereOf(*a2));
     QVERIFY(!m_form->SelectedObject); // the right button inspects nothing
     m_form->AddtoRoutePlanner1->trigger();
     QCOMPARE(m_session->Plan().Count(), 1);

@@ -13,14 +13,6 @@ int CountKind(const TRegion3dScene& scene, TSceneObject::TKind kind)
     return count;
 }
 
-const TSceneObject& LineOf(TSystem* from, TSystem* to)
-{
-    const TSceneObject* line = TRegion3dScene::LineOf(*from->JumpTo(to));
-    if (!line)
-        qFatal("no line from %s to %s", qPrintable(from->Name), qPrintable(to->Name));
-    return *line;
-}
-
 } // namespace
 
 // Two regions: Alpha (constellations A1: a1 a2 a3 in a row, A2: a4) and Beta (b1). Gates
@@ -38,6 +30,7 @@ private slots:
     void objectsCreatedOnceAndReused();
     void sameRegionKeepsCamera();
     void linkDrawnOnceAndOneWayGateOwnLine();
+    void gateAddedLaterKeepsTheOtherLines();
     void togglesHideByKindRouteStays();
     void routeMarksAppliedOnRefresh();
     void hoverNeighbourhoodAndRestore();
@@ -49,6 +42,8 @@ private slots:
     void galaxyChangeClearsSlots();
 
 private:
+    const TSceneObject& LineOf(TSystem* from, TSystem* to) const;
+
     std::unique_ptr<TSceneGalaxy> m_g;
     std::unique_ptr<TRegion3dScene> m_scene;
     TRegion *alpha = nullptr, *beta = nullptr;
@@ -77,8 +72,16 @@ void TestRegion3dScene::init()
 
 void TestRegion3dScene::cleanup()
 {
-    m_scene.reset(); // before the galaxy whose slots it clears
-    m_g.reset();
+    m_g.reset(); // first: the scene must not touch a galaxy that is gone
+    m_scene.reset();
+}
+
+const TSceneObject& TestRegion3dScene::LineOf(TSystem* from, TSystem* to) const
+{
+    const TSceneObject* line = m_scene->LineOf(*from, *from->JumpTo(to));
+    if (!line)
+        qFatal("no line from %s to %s", qPrintable(from->Name), qPrintable(to->Name));
+    return *line;
 }
 
 void TestRegion3dScene::placement_data()
@@ -109,7 +112,7 @@ void TestRegion3dScene::regionAtNegativeXIsCentred()
 {
     // Alpha's spheres lie at x -100000 .. -400000: the centre is half way, not pulled to 0.
     QVERIFY(m_scene->ShowRegion(alpha));
-    QCOMPARE(TRegion3dScene::SphereOf(*a1)->Position.x(), -100000.0f);
+    QCOMPARE(m_scene->SphereOf(*a1)->Position.x(), -100000.0f);
     QCOMPARE(m_scene->CentreSphere().Position, QVector3D(-250000, 250000, 0));
     QVERIFY(!m_scene->CentreSphere().Visible);
     QCOMPARE(m_scene->Camera.Target, m_scene->CentreSphere().Position);
@@ -124,25 +127,25 @@ void TestRegion3dScene::objectsCreatedOnceAndReused()
     QCOMPARE(CountKind(*m_scene, TSceneObject::TKind::Sphere), 4);
     QCOMPARE(CountKind(*m_scene, TSceneObject::TKind::Label), 4);
     QCOMPARE(CountKind(*m_scene, TSceneObject::TKind::Line), 4);
-    TSceneObject* sphere = TRegion3dScene::SphereOf(*a1);
-    TSceneObject* crossing = TRegion3dScene::LineOf(*a4->JumpTo(b1));
+    TSceneObject* sphere = m_scene->SphereOf(*a1);
+    TSceneObject* crossing = m_scene->LineOf(*a4, *a4->JumpTo(b1));
 
     QVERIFY(m_scene->ShowRegion(beta));
     QVERIFY(!sphere->Visible);
-    QVERIFY(TRegion3dScene::SphereOf(*b1)->Visible);
-    QCOMPARE(TRegion3dScene::LineOf(*b1->JumpTo(a4)), crossing); // shared with the reverse
+    QVERIFY(m_scene->SphereOf(*b1)->Visible);
+    QCOMPARE(m_scene->LineOf(*b1, *b1->JumpTo(a4)), crossing); // shared with the reverse
     QVERIFY(crossing->Visible);
     QVERIFY(m_scene->ShowRegion(alpha));
     QCOMPARE(int(m_scene->Objects().size()), 4 + 4 + 4 + 2);
-    QCOMPARE(TRegion3dScene::SphereOf(*a1), sphere);
+    QCOMPARE(m_scene->SphereOf(*a1), sphere);
     QVERIFY(sphere->Visible);
-    QVERIFY(!TRegion3dScene::SphereOf(*b1)->Visible);
+    QVERIFY(!m_scene->SphereOf(*b1)->Visible);
 }
 
 void TestRegion3dScene::sameRegionKeepsCamera()
 {
     QVERIFY(m_scene->ShowRegion(alpha, a2));
-    const QVector3D a2Position = TRegion3dScene::SphereOf(*a2)->Position;
+    const QVector3D a2Position = m_scene->SphereOf(*a2)->Position;
     QCOMPARE(m_scene->Camera.Target, a2Position);
     QCOMPARE(m_scene->Camera.Position, a2Position + QVector3D(0, 2000, -200000 - a2Position.z()));
     m_scene->Camera.MoveAroundTarget(10, 20);
@@ -161,13 +164,28 @@ void TestRegion3dScene::linkDrawnOnceAndOneWayGateOwnLine()
     TSystem* a5 = m_g->System(m_g->galaxy.Constellations.Find("A1"), "a5", 65, 15);
     m_g->Gate(a5, a1, false);
     QVERIFY(m_scene->ShowRegion(alpha));
-    QCOMPARE(TRegion3dScene::LineOf(*a1->JumpTo(a2)), TRegion3dScene::LineOf(*a2->JumpTo(a1)));
+    QCOMPARE(m_scene->LineOf(*a1, *a1->JumpTo(a2)), m_scene->LineOf(*a2, *a2->JumpTo(a1)));
     QCOMPARE(CountKind(*m_scene, TSceneObject::TKind::Line), 5);
     const TSceneObject& oneWay = LineOf(a5, a1);
-    QCOMPARE(oneWay.Position, TRegion3dScene::SphereOf(*a5)->Position);
-    QCOMPARE(oneWay.End, TRegion3dScene::SphereOf(*a1)->Position);
+    QCOMPARE(oneWay.Position, m_scene->SphereOf(*a5)->Position);
+    QCOMPARE(oneWay.End, m_scene->SphereOf(*a1)->Position);
     // The far end of a line into a region not built yet lies where its sphere will be.
     QCOMPARE(LineOf(a4, b1).End, Placement(m_g->galaxy, *b1));
+}
+
+void TestRegion3dScene::gateAddedLaterKeepsTheOtherLines()
+{
+    QVERIFY(m_scene->ShowRegion(alpha));
+    const TSceneObject* kept = &LineOf(a1, a2);
+    m_g->Gate(a1, a3); // the galaxy rebuilds its link array
+    QVERIFY(m_scene->ShowRegion(beta));
+    QVERIFY(m_scene->ShowRegion(alpha));
+    QCOMPARE(&LineOf(a1, a2), kept);
+    QCOMPARE(&LineOf(a2, a1), kept);
+    QCOMPARE(&LineOf(a1, a3), &LineOf(a3, a1));
+    QVERIFY(&LineOf(a1, a3) != kept);
+    QCOMPARE(CountKind(*m_scene, TSceneObject::TKind::Line), 5);
+    QVERIFY(LineOf(a1, a3).Visible);
 }
 
 void TestRegion3dScene::togglesHideByKindRouteStays()
@@ -195,8 +213,8 @@ void TestRegion3dScene::togglesHideByKindRouteStays()
     QVERIFY(!LineOf(a3, a4).Visible);
     QVERIFY(!LineOf(a4, b1).Visible);
     QVERIFY(LineOf(a1, a2).Visible);
-    QVERIFY(!TRegion3dScene::LabelOf(*a1)->Visible);
-    QVERIFY(TRegion3dScene::SphereOf(*a1)->Visible);
+    QVERIFY(!m_scene->LabelOf(*a1)->Visible);
+    QVERIFY(m_scene->SphereOf(*a1)->Visible);
 
     // Without the route toggle the route line is an ordinary line of its kind.
     m_scene->Toggles.Route = false;
@@ -245,7 +263,7 @@ void TestRegion3dScene::hoverNeighbourhoodAndRestore()
     QVERIFY(m_scene->ShowRegion(alpha));
     QVERIFY(m_scene->ShowRegion(gamma));
 
-    const auto labelShown = [&](int i) { return TRegion3dScene::LabelOf(*chain[i])->Visible; };
+    const auto labelShown = [&](int i) { return m_scene->LabelOf(*chain[i])->Visible; };
     const auto lineShown = [&](int i) { return LineOf(chain[i], chain[i + 1]).Visible; };
     m_scene->HighlightAround(chain[0], 0, true);
     for (int i = 0; i <= 3; ++i)
@@ -264,17 +282,16 @@ void TestRegion3dScene::hoverNeighbourhoodAndRestore()
 
     // A system of another region lights up nothing.
     m_scene->HighlightAround(a1, 0, true);
-    QVERIFY(!TRegion3dScene::LabelOf(*a1)->Visible);
+    QVERIFY(!m_scene->LabelOf(*a1)->Visible);
 }
 
 void TestRegion3dScene::pickingNearestVisibleSphere()
 {
     QVERIFY(m_scene->ShowRegion(alpha));
-    const QVector3D p1 = TRegion3dScene::SphereOf(*a1)->Position;
+    const QVector3D p1 = m_scene->SphereOf(*a1)->Position;
     const QVector3D down(0, 0, 1);
-    QCOMPARE(m_scene->Pick(p1 - QVector3D(0, 0, 50000), down), TRegion3dScene::SphereOf(*a1));
-    QCOMPARE(
-        m_scene->Pick(p1 - QVector3D(900, 0, 50000), down), TRegion3dScene::SphereOf(*a1)); // near the rim
+    QCOMPARE(m_scene->Pick(p1 - QVector3D(0, 0, 50000), down), m_scene->SphereOf(*a1));
+    QCOMPARE(m_scene->Pick(p1 - QVector3D(900, 0, 50000), down), m_scene->SphereOf(*a1)); // near the rim
     QVERIFY(!m_scene->Pick(p1 - QVector3D(1100, 0, 50000), down));
     QVERIFY(!m_scene->Pick(p1 + QVector3D(0, 0, 50000), down)); // behind the ray's start
 
@@ -282,10 +299,10 @@ void TestRegion3dScene::pickingNearestVisibleSphere()
     TSystem* behind = m_g->System(m_g->galaxy.Constellations.Find("A1"), "behind", 60, 10, 0);
     QVERIFY(m_scene->ShowRegion(beta));
     QVERIFY(m_scene->ShowRegion(alpha));
-    const TSceneObject* far = TRegion3dScene::SphereOf(*behind);
+    const TSceneObject* far = m_scene->SphereOf(*behind);
     QCOMPARE(far->Position.x(), p1.x());
     QVERIFY(far->Position.z() > p1.z());
-    QCOMPARE(m_scene->Pick(p1 - QVector3D(0, 0, 50000), down), TRegion3dScene::SphereOf(*a1));
+    QCOMPARE(m_scene->Pick(p1 - QVector3D(0, 0, 50000), down), m_scene->SphereOf(*a1));
     QCOMPARE(m_scene->Pick(far->Position + QVector3D(0, 0, 50000), -down), far);
     QVERIFY(m_scene->ShowRegion(beta));
     QVERIFY(!m_scene->Pick(p1 - QVector3D(0, 0, 50000), down));
@@ -297,12 +314,12 @@ void TestRegion3dScene::pickingAtWindowPoint()
     const QSize viewport(640, 480);
     for (TSystem* s : { a1, a2, a3, a4 }) {
         QPointF point;
-        QVERIFY(m_scene->Camera.ToScreen(TRegion3dScene::SphereOf(*s)->Position, viewport, point));
-        QCOMPARE(m_scene->PickAt(point, viewport), TRegion3dScene::SphereOf(*s));
+        QVERIFY(m_scene->Camera.ToScreen(m_scene->SphereOf(*s)->Position, viewport, point));
+        QCOMPARE(m_scene->PickAt(point, viewport), m_scene->SphereOf(*s));
     }
     // The focused system is the camera's target: in the middle.
     QPointF centre;
-    QVERIFY(m_scene->Camera.ToScreen(TRegion3dScene::SphereOf(*a3)->Position, viewport, centre));
+    QVERIFY(m_scene->Camera.ToScreen(m_scene->SphereOf(*a3)->Position, viewport, centre));
     QVERIFY2(qAbs(centre.x() - 320) < 0.01, qPrintable(QString::number(centre.x())));
     QVERIFY(qAbs(centre.y() - 240) < 0.01);
     QVERIFY(!m_scene->PickAt(QPointF(5, 5), viewport));
@@ -360,7 +377,7 @@ void TestRegion3dScene::galaxyChangeClearsSlots()
 {
     QVERIFY(m_scene->ShowRegion(alpha));
     m_scene->SetGalaxy(nullptr);
-    QVERIFY(!a1->Sphere && !a1->Label && !a1->JumpTo(a2)->Line);
+    QVERIFY(!m_scene->SphereOf(*a1) && !m_scene->LabelOf(*a1) && !m_scene->LineOf(*a1, *a1->JumpTo(a2)));
     QVERIFY(m_scene->Objects().empty());
     QVERIFY(!m_scene->CurrentRegion());
     QVERIFY(!m_scene->ShowRegion(alpha)); // no galaxy, nothing to show

@@ -157,7 +157,7 @@ private:
         for (const TSceneObject& object : m_scene.Objects()) {
             if (object.Kind != TSceneObject::TKind::Label || !object.Visible || !object.System)
                 continue;
-            const TSceneObject* sphere = TRegion3dScene::SphereOf(*object.System);
+            const TSceneObject* sphere = m_scene.SphereOf(*object.System);
             QPointF centre;
             const float depth = QVector3D::dotProduct(sphere->Position - camera.Position, forward);
             if (depth <= 0 || !camera.ToScreen(sphere->Position, viewport, centre))
