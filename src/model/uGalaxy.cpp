@@ -130,6 +130,21 @@ template <class List> auto FindByID(const List& list, qint32 id) -> decltype(lis
     return nullptr;
 }
 
+// A system's region or constellation by ID: the last one found (rows come grouped by
+// constellation), else the load's ID index, else a search of the list outside a load. The cache
+// is kept only while the systems step runs, as the objects cannot go meanwhile.
+template <class T>
+T* LinkOf(T*& last, bool keep, const QHash<qint32, T*>& index, const TKeyedList<T>& list, qint32 id,
+    qint32 systemID, const QString& name, const char* kind)
+{
+    T* found = last && last->ID == id ? last : index.isEmpty() ? FindByID(list, id) : index.value(id);
+    if (!found)
+        throw MissingLink(systemID, name, kind, QString::number(id));
+    if (keep)
+        last = found;
+    return found;
+}
+
 } // namespace
 
 // The faction column of a row as FactionIDFromText reads it, without a QVariant for the usual integer.
@@ -469,32 +484,14 @@ void TGalaxy::PlaceOnMap(TSystem& system)
     MapBounds.Bottom = std::max(MapBounds.Bottom, system.MapY);
 }
 
-TRegion* TGalaxy::LinkedRegion(qint32 systemID, const QString& name, qint32 regionID)
-{
-    // Rows come grouped by constellation: the last one found usually serves again.
-    TRegion* region = m_lastRegion && m_lastRegion->ID == regionID ? m_lastRegion
-        : m_regionIndex.isEmpty()                                  ? RegionByID(regionID)
-                                                                   : m_regionIndex.value(regionID);
-    if (!region)
-        throw MissingLink(systemID, name, "region", QString::number(regionID));
-    if (m_placeAfterLoad) // only while the systems step runs: the objects cannot go meanwhile
-        m_lastRegion = region;
-    return region;
-}
-
 TSystem* TGalaxy::AddSystem(qint32 id, const QString& name, double x, double z, double y, qint32 regionID,
     qint32 constellationID, double security, qint32 factionID, double luminosity)
 {
     // Links first, so a broken row leaves nothing behind.
-    TRegion* const region = LinkedRegion(id, name, regionID);
-    TConstellation* constellation = m_lastConstellation && m_lastConstellation->ID == constellationID
-        ? m_lastConstellation
-        : m_constellationIndex.isEmpty() ? ConstellationByID(constellationID)
-                                         : m_constellationIndex.value(constellationID);
-    if (!constellation)
-        throw MissingLink(id, name, "constellation", QString::number(constellationID));
-    if (m_placeAfterLoad)
-        m_lastConstellation = constellation;
+    TRegion* const region
+        = LinkOf(m_lastRegion, m_placeAfterLoad, m_regionIndex, Regions, regionID, id, name, "region");
+    TConstellation* const constellation = LinkOf(m_lastConstellation, m_placeAfterLoad, m_constellationIndex,
+        Constellations, constellationID, id, name, "constellation");
     TSystem* const system = NewLinkedSystem(id, name, region, constellation, security);
     system->FactionID = factionID;
     system->Luminosity = luminosity;
@@ -780,7 +777,9 @@ void TGalaxy::LoadSystems(bool routingOnly)
             SystemSlots.resize(std::max(slot + 1, SystemSlots.size() + SystemSlots.size() / 2), nullptr);
         const QString name = q.Text(1);
         if (routingOnly) {
-            NewLinkedSystem(qint32(id), name, LinkedRegion(qint32(id), name, q.Int(2)), nullptr, q.Double(3));
+            TRegion* const region = LinkOf(
+                m_lastRegion, m_placeAfterLoad, m_regionIndex, Regions, q.Int(2), qint32(id), name, "region");
+            NewLinkedSystem(qint32(id), name, region, nullptr, q.Double(3));
             continue;
         }
         const double x = q.Double(5), y = q.Double(6), z = q.Double(7);

@@ -544,7 +544,6 @@ private:
     void LoadSystems(bool routingOnly);
     TSystem* NewLinkedSystem(
         qint32 id, const QString& name, TRegion* region, TConstellation* constellation, double security);
-    TRegion* LinkedRegion(qint32 systemID, const QString& name, qint32 regionID);
     void BuildSecurityStrip();
     void SortCorporations();
     static qint32 Normalise(double value, double min, double max);
