@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <chrono>
 #include <exception>
 #include <memory>
 
@@ -396,6 +397,50 @@ private:
     qint64 m_total = 0;
 };
 
+// After the search of single moves: the proven best order of a small segment, or stronger moves
+// and a lower bound for a larger one. A stop keeps the order found so far.
+void SearchFurther(TGalaxy& galaxy, const TOrderLegs& legs, TMoveOrder& order, const TOptimiseOptions& options)
+{
+    TOptimiseStats ignored;
+    TOptimiseStats& stats = options.Stats ? *options.Stats : ignored;
+    const qint64 found = order.Total();
+    const auto report = [&galaxy](qint64 total) {
+        if (TOrderLegs::Reachable(total) && galaxy.OnOptimiseProgress)
+            galaxy.OnOptimiseProgress(qint32(total));
+    };
+    if (legs.Free() <= ExactLimit) {
+        bool stopped = false;
+        std::vector<int> best = ExactOrder(legs, order.Order(), options.Stop, stopped);
+        if (stopped) {
+            ++stats.OpenSegments;
+            stats.Bounded = false;
+            return;
+        }
+        if (best.empty()) {
+            stats.Bounded = false;
+            return;
+        }
+        order.SetOrder(std::move(best));
+        if (order.Total() < found)
+            report(order.Total());
+        return;
+    }
+    std::vector<int> best = order.Order();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.ImproveMilliseconds);
+    ImproveOrder(legs, best, deadline, options.Stop, report);
+    order.SetOrder(std::move(best));
+    if (!TOrderLegs::Reachable(order.Total())) {
+        ++stats.OpenSegments;
+        stats.Bounded = false;
+        return;
+    }
+    const qint64 bound = LowerBound(legs, order.Total());
+    if (bound < order.Total()) {
+        ++stats.OpenSegments;
+        stats.BoundGap += order.Total() - bound;
+    }
+}
+
 // The search over the leg table: the candidates of TPermuter in its order, each scored by its move.
 void SearchLegTable(TGalaxy& galaxy, const TSegmentParts& parts, std::vector<TRoute::Line>& bestOrder,
     const TOptimiseOptions& options)
@@ -423,6 +468,7 @@ void SearchLegTable(TGalaxy& galaxy, const TSegmentParts& parts, std::vector<TRo
     qint32 pass = 0;
     int from = 0, to = 0; // the candidate being measured
     int bestFrom = 0, bestTo = 0; // the pass's best move; (0, 0) keeps the pass's order
+    bool stopped = false, failed = false;
     std::unique_ptr<TSegmentLegs> legs;
     std::unique_ptr<TMoveOrder> order;
     try {
@@ -431,7 +477,6 @@ void SearchLegTable(TGalaxy& galaxy, const TSegmentParts& parts, std::vector<TRo
         const int n = order->Free();
         qint32 bestLength = MaxInt;
         bool improved = true;
-        bool stopped = false;
         while (improved && !stopped) {
             improved = false;
             bestFrom = bestTo = 0;
@@ -466,6 +511,7 @@ void SearchLegTable(TGalaxy& galaxy, const TSegmentParts& parts, std::vector<TRo
             order->Apply(bestFrom, bestTo);
         }
     } catch (const std::exception&) {
+        failed = true;
         // TPermuter's counters: the candidate was produced, its indexes already advanced.
         const int n = order ? order->Free() : 0;
         const bool last = to >= n - 1;
@@ -474,6 +520,8 @@ void SearchLegTable(TGalaxy& galaxy, const TSegmentParts& parts, std::vector<TRo
         if (order)
             order->Apply(bestFrom, bestTo);
     }
+    if (options.Exact && order && !stopped && !failed)
+        SearchFurther(galaxy, legs->Legs, *order, options);
     if (options.Stats)
         options.Stats->Solves += table->Solves() - solvesBefore;
     if (!order)
@@ -563,6 +611,19 @@ QString OptimisingText()
 QString OptimiseProgressText(qint32 jumps)
 {
     return QStringLiteral("optimizing, current best: %1").arg(jumps);
+}
+
+QString OptimiseQualityText(const TOptimiseStats& stats, qint32 jumps)
+{
+    if (!stats.Bounded || jumps < 0)
+        return QString();
+    if (stats.OpenSegments == 0)
+        return QStringLiteral("最优");
+    const qint64 bound = jumps - stats.BoundGap;
+    if (bound <= 0)
+        return QString();
+    const qint64 percent = (100 * stats.BoundGap + bound - 1) / bound;
+    return QStringLiteral("≤ %1 % above the best possible").arg(percent);
 }
 
 QString OptimiseTimeText(qint64 milliseconds)
