@@ -81,7 +81,7 @@ TRoute RandomPlan(TGalaxy& g, int count)
     for (const auto& e : g.Systems)
         if (e.Object != start && PathLength(g, start, e.Object) > 0)
             reached.push_back(e.Object);
-    QRandomGenerator random(quint32(count));
+    QRandomGenerator random(static_cast<quint32>(count));
     std::shuffle(reached.begin(), reached.end(), random);
     TRoute plan;
     plan.Add(start, 0, true);
