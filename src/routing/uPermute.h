@@ -132,7 +132,7 @@ bool OptimiseOrder(TGalaxy& galaxy, TRoute& segment, const TOptimiseOptions& opt
 TRoute OptimisePlan(TGalaxy& galaxy, const TRoute& plan, const TOptimiseOptions& options = {});
 
 // Systems of the full route through the route's entries as RouteThrough builds it; -1 when a leg
-// fails, 0 for fewer than two entries. Leaves RouteList as the last leg left it.
+// fails, 0 for fewer than two entries. Leaves RouteList and Unreachable alone.
 qint32 FullRouteLength(TGalaxy& galaxy, const TRoute& route);
 
 // Status texts of the optimise button.
