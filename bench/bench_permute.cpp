@@ -145,8 +145,9 @@ void BM_Exact16VsSingleMoves(benchmark::State& state)
 {
     TGalaxy& g = Universe->Galaxy();
     const TRoute plan = RandomPlan(g, 16);
-    Compare(state, "exact, 16 free:", [&] { OptimiseExact(g, plan, true); }, "single moves:",
-        [&] { OptimiseExact(g, plan, false); }, "(target <= 10)");
+    Compare(
+        state, "exact, 16 free:", [&] { OptimiseExact(g, plan, true); },
+        "single moves:", [&] { OptimiseExact(g, plan, false); }, "(target <= 10)");
 }
 
 void BM_Exact18VsFullSolve(benchmark::State& state)
@@ -155,8 +156,9 @@ void BM_Exact18VsFullSolve(benchmark::State& state)
     const TRoute plan = RandomPlan(g, 18);
     TSystem* from = g.Systems[0];
     TSystem* to = plan.Systems.back().Entry->System;
-    Compare(state, "exact, 18 free:", [&] { OptimiseExact(g, plan, true); }, "one full solve:",
-        [&] { PathLength(g, from, to); }, "(target: exact <= 2000 ms)");
+    Compare(
+        state, "exact, 18 free:", [&] { OptimiseExact(g, plan, true); },
+        "one full solve:", [&] { PathLength(g, from, to); }, "(target: exact <= 2000 ms)");
 }
 
 QString Order(const TRoute& route)
@@ -222,7 +224,8 @@ int main(int argc, char** argv)
         const qint32 exact = FullRouteLength(g, OptimiseExact(g, plan, true, &stats));
         if (exact > single || stats.OpenSegments != 0)
             Fail("the exact search is not exact");
-        std::printf("%d free: single moves %d jumps, exact %d jumps (proven)\n", count, single - 1, exact - 1);
+        std::printf(
+            "%d free: single moves %d jumps, exact %d jumps (proven)\n", count, single - 1, exact - 1);
     }
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

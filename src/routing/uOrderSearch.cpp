@@ -156,7 +156,8 @@ private:
         std::vector<qint64> along(std::size_t(n), 0), against(std::size_t(n), 0);
         const auto sums = [&] {
             for (int i = 1; i < n; ++i) {
-                along[std::size_t(i)] = along[std::size_t(i - 1)] + m_legs.Leg(o[std::size_t(i - 1)], o[std::size_t(i)]);
+                along[std::size_t(i)]
+                    = along[std::size_t(i - 1)] + m_legs.Leg(o[std::size_t(i - 1)], o[std::size_t(i)]);
                 against[std::size_t(i)]
                     = against[std::size_t(i - 1)] + m_legs.Leg(o[std::size_t(i)], o[std::size_t(i - 1)]);
             }
@@ -219,8 +220,9 @@ private:
 
 } // namespace
 
-void ImproveOrder(const TOrderLegs& legs, std::vector<int>& order, std::chrono::steady_clock::time_point deadline,
-    const std::function<bool()>& stop, const std::function<void(qint64)>& onBetter)
+void ImproveOrder(const TOrderLegs& legs, std::vector<int>& order,
+    std::chrono::steady_clock::time_point deadline, const std::function<bool()>& stop,
+    const std::function<void(qint64)>& onBetter)
 {
     const int free = legs.Free();
     if (free < 2)
@@ -326,8 +328,8 @@ qint64 LowerBound(const TOrderLegs& legs, qint64 upper)
             }
             for (int u = 0; u < n; ++u)
                 if (!inTree[std::size_t(u)]) {
-                    const double c = edge[std::size_t(v) * std::size_t(n) + std::size_t(u)] + price[std::size_t(v)]
-                        + price[std::size_t(u)];
+                    const double c = edge[std::size_t(v) * std::size_t(n) + std::size_t(u)]
+                        + price[std::size_t(v)] + price[std::size_t(u)];
                     if (c < key[std::size_t(u)]) {
                         key[std::size_t(u)] = c;
                         parent[std::size_t(u)] = v;
@@ -345,7 +347,8 @@ qint64 LowerBound(const TOrderLegs& legs, qint64 upper)
                 e2 = u;
             }
         }
-        tree += link[std::size_t(e1)] + price[std::size_t(e1)] + link[std::size_t(e2)] + price[std::size_t(e2)];
+        tree += link[std::size_t(e1)] + price[std::size_t(e1)] + link[std::size_t(e2)]
+            + price[std::size_t(e2)];
         ++degree[std::size_t(e1)];
         ++degree[std::size_t(e2)];
         double priced = 0, norm = 0;

@@ -22,7 +22,10 @@ struct TOrderLegs {
     std::vector<qint64> Legs; // Count x Count, by rows
 
     int Free() const { return Count - Head - Tail; }
-    qint64 Leg(int from, int to) const { return Legs[std::size_t(from) * std::size_t(Count) + std::size_t(to)]; }
+    qint64 Leg(int from, int to) const
+    {
+        return Legs[std::size_t(from) * std::size_t(Count) + std::size_t(to)];
+    }
     // Sum of the legs through order (entries in their order).
     qint64 Total(std::span<const int> order) const;
     static bool Reachable(qint64 total) { return total < FailedLeg; }
@@ -41,8 +44,9 @@ std::vector<int> ExactOrder(
 // Shortens order (a complete order) by reversing runs of entries and moving runs of 1 to 3
 // entries until no such move helps, then restarts from perturbed copies of the best order until
 // deadline or until stop says so. Never leaves a longer order; onBetter is told each new best sum.
-void ImproveOrder(const TOrderLegs& legs, std::vector<int>& order, std::chrono::steady_clock::time_point deadline,
-    const std::function<bool()>& stop, const std::function<void(qint64)>& onBetter = {});
+void ImproveOrder(const TOrderLegs& legs, std::vector<int>& order,
+    std::chrono::steady_clock::time_point deadline, const std::function<bool()>& stop,
+    const std::function<void(qint64)>& onBetter = {});
 
 // A lower bound on the jumps of every order whose legs all have routes: Held-Karp's 1-tree bound
 // (spanning trees with a price per entry, raised where the tree branches) over the legs taken in

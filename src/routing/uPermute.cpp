@@ -445,7 +445,8 @@ private:
 
 // After the search of single moves: the proven best order of a small segment, or stronger moves
 // and a lower bound for a larger one. A stop keeps the order found so far.
-void SearchFurther(TGalaxy& galaxy, const TOrderLegs& legs, TMoveOrder& order, const TOptimiseOptions& options)
+void SearchFurther(
+    TGalaxy& galaxy, const TOrderLegs& legs, TMoveOrder& order, const TOptimiseOptions& options)
 {
     TOptimiseStats ignored;
     TOptimiseStats& stats = options.Stats ? *options.Stats : ignored;
@@ -472,7 +473,8 @@ void SearchFurther(TGalaxy& galaxy, const TOrderLegs& legs, TMoveOrder& order, c
         return;
     }
     std::vector<int> best = order.Order();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.ImproveMilliseconds);
+    const auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.ImproveMilliseconds);
     ImproveOrder(legs, best, deadline, options.Stop, report);
     order.SetOrder(std::move(best));
     if (!TOrderLegs::Reachable(order.Total())) {

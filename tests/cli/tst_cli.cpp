@@ -201,6 +201,7 @@ private slots:
     void optimiseOrder_data();
     void optimiseOrder();
     void optimiseJson();
+    void optimiseExact();
     void optimiseUnreachable();
     void optimiseUnknownNames();
     void parseLog();
@@ -595,7 +596,8 @@ void TestCli::helpListsCommands()
         // declared options.
         const Run commandHelp = RunCliProcess({ command.Name, "--help" });
         QCOMPARE(commandHelp.code, 0);
-        QVERIFY(commandHelp.out.startsWith("Usage: qormap-cli [--home DIR] " + command.Name + ' ' + forms[0]));
+        QVERIFY(
+            commandHelp.out.startsWith("Usage: qormap-cli [--home DIR] " + command.Name + ' ' + forms[0]));
         const QString synopsis = forms.join('\n');
         QVERIFY2(!synopsis.contains(QRegularExpression(R"(\[[a-z][a-z-]*\])")), qPrintable(synopsis));
         for (const cli::TOption& option : command.Options) {
@@ -905,6 +907,39 @@ void TestCli::optimiseJson()
     QVERIFY(none["jumpsAfter"].isNull());
     QVERIFY(none["end"].isNull());
     QCOMPARE(none["order"].toArray().size(), 3);
+}
+
+// --exact proves the best order: never longer than the single moves', the text says 最优 with the
+// bound, the JSON form adds lower_bound and optimal; without a route there is no bound.
+void TestCli::optimiseExact()
+{
+    const QStringList args { "Aldera", "Tarn", "Brisk", "Pyke", "Kell", "Glint", "Umber", "Hestra", "Noll",
+        "--end", "Sable Rock", "--prefer", "high" };
+    const Run single = Optimise(m_home->path(), args);
+    const Run exact = Optimise(m_home->path(), args + QStringList { "--exact" });
+    QCOMPARE(exact.code, 0);
+    const OptimiseOutput before = ParseOptimise(single.out);
+    const QStringList lines = exact.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(lines.size() > 2);
+    const QString after = lines[lines.size() - 2].section(QLatin1Char(':'), 1).trimmed();
+    QVERIFY(after.section(QLatin1Char(' '), 0, 0).toInt()
+        <= before.after.section(QLatin1Char(' '), 0, 0).toInt());
+    QCOMPARE(lines.last(), QStringLiteral("exact:  最优 (at least %1)").arg(after));
+
+    const Run json = Optimise(m_home->path(), args + QStringList { "--exact", "--json" });
+    const QJsonObject o = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QCOMPARE(o["lower_bound"].toInt(), o["jumpsAfter"].toInt());
+    QCOMPARE(QStringLiteral("%1 jumps").arg(o["jumpsAfter"].toInt()), after);
+    QVERIFY(o["optimal"].toBool());
+    QVERIFY(!QJsonDocument::fromJson(Optimise(m_home->path(), args + QStringList { "--json" }).out.toUtf8())
+                 .object()
+                 .contains("lower_bound"));
+
+    const Run none = Optimise(m_home->path(), { m_first, m_unreachable, m_direct[1], "--exact", "--json" });
+    QCOMPARE(none.code, 2);
+    const QJsonObject n = QJsonDocument::fromJson(none.out.toUtf8()).object();
+    QVERIFY(n["lower_bound"].isNull());
+    QVERIFY(!n["optimal"].toBool());
 }
 
 // No order reaches a system no gate leads to: the plan is printed as given, both lengths unreachable.

@@ -196,7 +196,8 @@ void TestOrderSearch::optimiserProvesTheBestOrder_data()
         << "Aldera*|Tarn|Brisk|Pyke|Kell|Glint|Umber|Hestra|Old Harbor" << 1 << QStringList();
     QTest::newRow("prefer high, avoided") << "Mirth*|Aldera|Umber|Jorvik|Fennick|Orrin|Ivel|Esk|Pell*" << 0
                                           << QStringList { "Lumen", "Galloway" };
-    QTest::newRow("shortest, no checked entry") << "Tarn|Glint|Pyke|Aldera|Brisk|Umber|Noll" << 2 << QStringList();
+    QTest::newRow("shortest, no checked entry")
+        << "Tarn|Glint|Pyke|Aldera|Brisk|Umber|Noll" << 2 << QStringList();
 }
 
 void TestOrderSearch::optimiserProvesTheBestOrder()
@@ -317,7 +318,8 @@ void TestOrderSearch::largeSegmentGetsABound()
     QVERIFY(stats.Bounded);
     QVERIFY(stats.BoundGap >= 0 && stats.BoundGap < jumps); // the bound is above 0 and not above the result
     const QString quality = OptimiseQualityText(stats, jumps);
-    QVERIFY2(quality == QStringLiteral("最优") || quality.endsWith(QStringLiteral(" % above the best possible")),
+    QVERIFY2(
+        quality == QStringLiteral("最优") || quality.endsWith(QStringLiteral(" % above the best possible")),
         qPrintable(quality));
 }
 
@@ -355,7 +357,8 @@ void TestOrderSearch::qualityTexts_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("proven") << 0 << 0 << true << 40 << QStringLiteral("最优");
     QTest::newRow("rounded up") << 1 << 1 << true << 40 << QStringLiteral("≤ 3 % above the best possible");
-    QTest::newRow("exact percent") << 2 << 10 << true << 110 << QStringLiteral("≤ 10 % above the best possible");
+    QTest::newRow("exact percent") << 2 << 10 << true << 110
+                                   << QStringLiteral("≤ 10 % above the best possible");
     QTest::newRow("no bound") << 1 << 0 << false << 40 << QString();
     QTest::newRow("no route") << 0 << 0 << true << -1 << QString();
 }
