@@ -2,6 +2,7 @@
 
 #include "analysis/uProcessRegionCentral.h"
 #include "app/settings.h"
+#include "base/uFileIO.h"
 #include "base/uIniFile.h"
 #include "model/uSchema.h"
 #include "model/uUserData.h"
@@ -375,14 +376,19 @@ namespace {
                     ? QStringLiteral("FILE is required")
                     : QStringLiteral("unexpected argument \"%1\"").arg(parsed.Positional[1]));
         const QString& file = parsed.Positional[0];
-        if (!QFileInfo(file).isFile()) {
-            context.Err << "error: no log file " << file << '\n';
+        if (const QString problem = FileReadProblem(file); !problem.isEmpty()) {
+            context.Err << "error: no log file " << file << ": " << problem << '\n';
             return ExitError;
         }
         TLogReader reader;
         const TLogReading reading = reader.Read(file);
         if (!reader.LastProblem().isEmpty())
             context.Err << reader.LastProblem() << '\n';
+        if (reader.LastReadFailed()) {
+            if (reader.LastProblem().isEmpty())
+                context.Err << "error: " << file << " could not be read\n";
+            return ExitError;
+        }
         if (parsed.Flags.contains(QStringLiteral("json")))
             context.Out << QJsonDocument(LogReadingJson(reading)).toJson(QJsonDocument::Indented);
         else
@@ -951,7 +957,7 @@ QString UpdateResultText(const TUpdateResult& result)
 {
     switch (result.Outcome) {
     case TUpdateOutcome::Newer:
-        return QStringLiteral("newer %1 %2").arg(result.Latest, result.Location);
+        return QStringLiteral("newer %1 %2").arg(EscapeControls(result.Latest), EscapeControls(result.Location));
     case TUpdateOutcome::UpToDate:
         return QStringLiteral("up-to-date %1").arg(result.Latest);
     case TUpdateOutcome::Refused:
@@ -1606,9 +1612,11 @@ bool ParseLocateArgs(const QStringList& args, const QString& home, TLocateReques
         request.Days = settings.DayLimit;
     } else {
         bool ok = false;
-        request.Days = days[0].toInt(&ok);
+        const qlonglong count = days[0].toLongLong(&ok);
         if (!ok)
             return Fail(error, QStringLiteral("--days takes a whole number, not \"%1\"").arg(days[0]));
+        // Beyond a century every log counts; below zero none does.
+        request.Days = qint32(std::clamp<qlonglong>(count, -1, MaxScanDays));
     }
     const TTrackingFiles files = LoadTrackingFiles(request.Home);
     request.Folders = parsed.Positional.isEmpty() ? files.ClientFolders : parsed.Positional;

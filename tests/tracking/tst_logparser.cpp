@@ -556,6 +556,15 @@ void TstLogParser::incrementalRereadsChangedFile()
     QCOMPARE(reader.Read(path), parser.ParseLogFile(path));
     QVERIFY(!reader.LastReadIncremental());
 
+    // rewritten in place, larger, with the same first bytes and the same bytes at the old end
+    const QByteArray speed = Line("(notify) Desired speed altered\r\n").toUtf8();
+    const QByteArray head = "Listener: Cid\r\n" + speed + speed;
+    testsupport::writeFile(path, head + jumpA + speed + speed);
+    QCOMPARE(reader.Read(path).SystemName, QStringLiteral("Aaa"));
+    testsupport::writeFile(path, head + jumpC + speed + speed + speed);
+    QCOMPARE(reader.Read(path).SystemName, QStringLiteral("Ccc"));
+    QVERIFY(!reader.LastReadIncremental());
+
     // replaced by another file holding the same text and more
     const QString other = m_dir.filePath("other.txt");
     testsupport::writeFile(other, "Listener: Cid\r\n" + jumpA + jumpA + jumpA + jumpC);
