@@ -66,6 +66,7 @@ private slots:
     void incrementalRereadsChangedFile();
     void kindNames();
     void readerReportsWhatItSkips();
+    void namesInOtherEncodingsStayApart();
     void readerCancelled();
 
 private:
@@ -592,6 +593,19 @@ void TstLogParser::kindNames()
     QCOMPARE(LogLineKindName(K::leStargateJump), QStringLiteral("leStargateJump"));
     QCOMPARE(LogLineKindName(K::leOtherNotice), QStringLiteral("leOtherNotice"));
     QVERIFY(LogLineKindName(TLogLineKind(8)).isEmpty());
+}
+
+// Two names that differ only in bytes that are not UTF-8 are two characters, shown as Latin-1.
+void TstLogParser::namesInOtherEncodingsStayApart()
+{
+    const QByteArray jump = Line("(None) Jumping to stargate (Bbb) in Aaa x\r\n").toUtf8();
+    const QString first = m_dir.filePath("first.txt"), second = m_dir.filePath("second.txt");
+    testsupport::writeFile(first, "Listener: J\xF6rg\r\n" + jump);
+    testsupport::writeFile(second, "Listener: J\xFCrg\r\n" + jump);
+    TLogReader a, b;
+    QCOMPARE(a.Read(first).CharacterName, QStringLiteral("Jörg"));
+    QCOMPARE(b.Read(second).CharacterName, QStringLiteral("Jürg"));
+    QCOMPARE(TLogParser().ParseLogFile(second).CharacterName, QStringLiteral("Jürg"));
 }
 
 void TstLogParser::readerReportsWhatItSkips()
