@@ -60,6 +60,9 @@ bool WriteLines(const QString& path, const QStringList& lines,
             }
         data += bytes + "\r\n";
     }
+    // A first line that begins like a byte order mark would lose it to the reader: one more goes first.
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.prepend("\xEF\xBB\xBF");
     return WriteFileChecked(path, data, error, MaxSettingsFileBytes);
 }
 

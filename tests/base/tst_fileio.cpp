@@ -1,6 +1,7 @@
 // Files in and out: every file the program writes keeps its old contents when the disk fills up
 // during the write, and settings-sized reads refuse pipes, devices, loops and huge files.
 #include "analysis/uProcessRegionCentral.h"
+#include "app/uUniverseCsv.h"
 #include "base/applog.h"
 #include "base/functions.h"
 #include "base/uFileIO.h"
@@ -47,6 +48,7 @@ private slots:
     void fullDiskKeepsTheOriginal_data();
     void fullDiskKeepsTheOriginal();
     void writeWithRoomReplaces();
+    void universeExportOnAFullDisk();
     void specialTargetsAreNotWrittenOver_data();
     void specialTargetsAreNotWrittenOver();
     void readSmallFile_data();
@@ -155,6 +157,25 @@ void TestFileIO::writeWithRoomReplaces()
     QVERIFY(WriteFileChecked(path, "new contents", &error));
     QCOMPARE(readFile(path), QByteArray("new contents"));
     QVERIFY(error.isEmpty());
+}
+
+// The export replaces each table's file only when all of it was written.
+void TestFileIO::universeExportOnAFullDisk()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(UniverseCsvTables().first().File);
+    writeFile(first, "kept");
+    QString error;
+    {
+        TFullDisk full(0);
+        try {
+            ExportUniverse(testsupport::fixtureDir(), dir.path(), true);
+        } catch (const std::runtime_error& e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }
+    QVERIFY2(error.contains(QDir::toNativeSeparators(first)), qPrintable(error));
+    QCOMPARE(readFile(first), QByteArray("kept"));
 }
 
 void TestFileIO::specialTargetsAreNotWrittenOver_data()
