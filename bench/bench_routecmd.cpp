@@ -5,85 +5,21 @@
 #include "routing/uDijkstra.h"
 
 #include "benchuniverse.h"
+#include "processrun.h"
 
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-[[noreturn]] void Fail(const std::string& message)
-{
-    BenchFail("bench_routecmd", message);
-}
-
-// One child's cost.
-struct TRun {
-    double WallMs = 0;
-    double CpuMs = 0;
-};
-
-// Runs argv with its output sent to /dev/null; fails unless it exits with 0.
-TRun RunProcess(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        Fail("cannot start " + args[0]);
-    int status = 0;
-    rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        Fail(args[0] + " failed");
-    TRun run;
-    run.WallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-    run.CpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
-    return run;
-}
-
-// The command's own peak memory, measured from a small process (peak_of).
-double PeakMiB(const std::vector<std::string>& args)
-{
-    std::string command = QORMAP_PEAK_OF;
-    for (const std::string& a : args)
-        command += " '" + a + "'";
-    command += " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        Fail("cannot start peak_of");
-    long kib = 0;
-    char line[256] = {};
-    while (fgets(line, sizeof line, pipe))
-        kib = std::atol(line); // the last line: the command's output goes first
-    if (pclose(pipe) != 0)
-        Fail("peak_of failed on " + args[0]);
-    return kib / 1024.0;
-}
+using namespace benchprocess;
 
 struct TCase {
     double Scale = 1;
@@ -144,8 +80,8 @@ void BM_RouteVsAnchor(benchmark::State& state)
         anchorCpu.push_back(anchor.CpuMs);
     }
     for (int i = 0; i < 3; ++i) {
-        routePeak = std::max(routePeak, PeakMiB(c.RouteCommand));
-        anchorPeak = std::max(anchorPeak, PeakMiB(c.AnchorCommand));
+        routePeak = std::max(routePeak, PeakMiB(QORMAP_PEAK_OF, c.RouteCommand));
+        anchorPeak = std::max(anchorPeak, PeakMiB(QORMAP_PEAK_OF, c.AnchorCommand));
     }
     const double rw = Median(routeWall), rc = Median(routeCpu), aw = Median(anchorWall),
                  ac = Median(anchorCpu);

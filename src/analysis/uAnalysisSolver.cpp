@@ -62,11 +62,14 @@ bool TAnalysisSolver::Prepare(const TGalaxy& galaxy)
         m_costs[std::size_t(system.VertexIndex)] = StepCost(galaxy, system);
     }
 
+    m_parts.clear();
     if (!sameGraph)
         Build();
-    else
+    else {
         for (int i = 0; i < count; ++i)
             m_graph->SetPassableOf(i, m_passable[std::size_t(i)]);
+        m_graph->SetStepCosts(m_costs);
+    }
     return true;
 }
 
@@ -79,6 +82,7 @@ void TAnalysisSolver::Build()
         std::vector<uint32_t>(m_flat->Targets.begin(), m_flat->Targets.end()));
     for (std::size_t i = 0; i < count; ++i)
         graph->SetPassableOf(int(i), m_passable[i]);
+    graph->SetStepCosts(m_costs);
     m_graph = std::move(graph);
 }
 
@@ -91,6 +95,63 @@ bool TAnalysisSolver::Solve(const TSystem* from)
     try {
         // The payload pointer only identifies the start; the solver never reads through it.
         m_graph->Solve(const_cast<TSystem*>(from), m_costs);
+    } catch (const std::exception&) {
+        return false;
+    }
+    m_solved = true;
+    return true;
+}
+
+void TAnalysisSolver::FindParts()
+{
+    // Union-find over the passable vertices; each part is then named by its root.
+    const std::size_t count = m_passable.size();
+    std::vector<qint32> root(count);
+    for (std::size_t i = 0; i < count; ++i)
+        root[i] = qint32(i);
+    auto find = [&root](qint32 v) {
+        while (root[std::size_t(v)] != v) {
+            root[std::size_t(v)] = root[std::size_t(root[std::size_t(v)])];
+            v = root[std::size_t(v)];
+        }
+        return v;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!m_passable[i])
+            continue;
+        for (quint32 a = m_flat->Offsets[i]; a < m_flat->Offsets[i + 1]; ++a) {
+            const quint32 t = m_flat->Targets[a];
+            if (m_passable[t])
+                root[std::size_t(find(qint32(t)))] = find(qint32(i));
+        }
+    }
+    m_parts.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        m_parts[i] = m_passable[i] ? find(qint32(i)) : -1;
+}
+
+bool TAnalysisSolver::SolveForTargets(int from, std::span<const int> candidates)
+{
+    m_solved = false;
+    m_lengths.clear();
+    if (!m_graph || from < 0 || from >= m_graph->VertexCount())
+        return false;
+    if (m_parts.empty())
+        FindParts();
+    // Waiting for a candidate the solve can never enter would take it over the whole graph.
+    m_startParts.clear();
+    for (quint32 a = m_flat->Offsets[std::size_t(from)]; a < m_flat->Offsets[std::size_t(from) + 1]; ++a) {
+        const qint32 part = m_parts[m_flat->Targets[a]];
+        if (part >= 0 && std::find(m_startParts.begin(), m_startParts.end(), part) == m_startParts.end())
+            m_startParts.push_back(part);
+    }
+    m_targets.clear();
+    for (const int v : candidates)
+        if (v >= 0 && v < int(m_parts.size()) && v != from
+            && std::find(m_startParts.begin(), m_startParts.end(), m_parts[std::size_t(v)]) != m_startParts.end())
+            m_targets.push_back(uint32_t(v));
+    try {
+        m_graph->SolveUntilSettled(from, m_targets);
     } catch (const std::exception&) {
         return false;
     }

@@ -7,6 +7,7 @@
 #include "model/uGalaxy.h"
 
 #include <memory>
+#include <span>
 #include <vector>
 
 class TDijkstra;
@@ -34,6 +35,10 @@ public:
     qint32 PathLength(const TSystem* to) const;
     // The same by vertex index.
     qint32 PathLengthOf(int vertex) const;
+    // A solve from the vertex from that ends once every vertex of candidates it can reach is
+    // settled: PathLengthOf then reads those as after a full solve, the other candidates as
+    // unreached, and the rest of the graph as unknown. Without a graph or start, false.
+    bool SolveForTargets(int from, std::span<const int> candidates);
     // Every vertex's PathLength of the last solve by vertex index, worked out once per solve: for
     // reading most of the graph, where walking each chain would cost more than the solve.
     const std::vector<qint32>& PathLengths();
@@ -48,6 +53,7 @@ private:
     };
 
     void Build();
+    void FindParts();
 
     std::weak_ptr<TDijkstra> m_source; // the galaxy graph m_flat was taken from
     int m_sourceVertices = -1;
@@ -58,4 +64,9 @@ private:
     bool m_solved = false;
     std::vector<qint32> m_lengths; // PathLengths of the last solve; empty until asked
     std::vector<int> m_chain;
+    // Per vertex its part of the passable graph with links taken both ways (-1: blocked), found on
+    // the first SolveForTargets: a solve enters only the parts of its start's passable neighbours.
+    std::vector<qint32> m_parts;
+    std::vector<qint32> m_startParts;
+    std::vector<uint32_t> m_targets;
 };

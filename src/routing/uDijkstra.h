@@ -151,6 +151,15 @@ public:
     // as they would be after the whole solve; what other vertices read may not be.
     void Solve(void* startData, std::span<const int32_t> stepCosts, int stopAt);
 
+    // Many solves over the same costs (one per system for the region tables): the costs are taken
+    // once, and each solve from a vertex index resets only what the one before reached and ends once
+    // every vertex of targets is settled (or nothing is left). The targets' distances and chains are
+    // then final, as after the whole solve; what other vertices read may not be. A change of links,
+    // passable flags or another kind of solve between them costs one whole reset. Raises on a start
+    // out of range or a cost list of another length.
+    void SetStepCosts(std::span<const int32_t> stepCosts);
+    void SolveUntilSettled(int start, std::span<const uint32_t> targets);
+
     // Builds the flat link arrays now instead of at the next solve.
     void Finalize();
     void ResetVertices();
@@ -186,7 +195,9 @@ private:
     static const TEntry HeapEnd;
 
     int32_t StartIndexOrThrow(void* startData);
-    void Run(uint32_t start, uint32_t stopAt = None);
+    // Settles vertices from start until settled(v) answers true; with Track every vertex reached is
+    // listed in Reached_.
+    template <bool Track, class Settled> void Run(uint32_t start, Settled settled);
     void MakeVertices() const;
 
     // Empty or one per vertex; a graph from AssignLinks fills it only when GetVertex is asked.
@@ -200,6 +211,11 @@ private:
     std::vector<uint32_t> Targets_;
     std::vector<uint32_t> Improved_; // one expansion's improved neighbours
     std::vector<TEntry> Heap_; // slot 0 unused, kept between solves
+    // SolveUntilSettled's state: its costs, the vertices its last solve reached, a mark per target.
+    std::vector<int32_t> StepCosts_;
+    std::vector<uint32_t> Reached_;
+    std::vector<uint8_t> Wanted_;
+    bool ReachedOnly_ = false; // only the Reached_ slots differ from a reset with StepCosts_
     bool Dirty_ = true;
     bool Suspended_ = false;
     TStepCost OnStepCost_;
