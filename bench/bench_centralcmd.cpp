@@ -61,8 +61,8 @@ void Prepare(TCase& c)
     c.Command = { QORMAP_CLI, "--home", home, "central", "--generate", c.CommandFile, "--prefer", c.Preference,
         "--threads", "1" };
     c.Anchor = { QORMAP_ANCHOR_CENTRAL, c.Universe->File("map.db").toStdString(), c.AnchorFile, c.Preference };
-    RunProcess(c.Command);
-    RunProcess(c.Anchor);
+    RunProcess(c.Command, true);
+    RunProcess(c.Anchor, true);
     const auto mine = Tables(c.CommandFile), floor = Tables(c.AnchorFile);
     if (mine.size() != floor.size() || mine.empty())
         Fail("the command and the floor wrote tables for different systems");
@@ -78,8 +78,8 @@ void BM_CentralVsAnchor(benchmark::State& state)
     const TCase& c = (*Cases)[std::size_t(state.range(0))];
     std::vector<double> wall, cpu, anchorWall, anchorCpu;
     for (auto _ : state) {
-        const TRun mine = RunProcess(c.Command);
-        const TRun floor = RunProcess(c.Anchor);
+        const TRun mine = RunProcess(c.Command, true);
+        const TRun floor = RunProcess(c.Anchor, true);
         wall.push_back(mine.WallMs);
         cpu.push_back(mine.CpuMs);
         anchorWall.push_back(floor.WallMs);
@@ -112,7 +112,7 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const std::string name
             = "CentralGenerateVsFloor/scale" + std::to_string(int(cases[i].Scale)) + "/" + cases[i].Preference;
-        benchmark::RegisterBenchmark(name, BM_CentralVsAnchor)
+        benchmark::RegisterBenchmark(name.c_str(), BM_CentralVsAnchor)
             ->Arg(int64_t(i))
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()

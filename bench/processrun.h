@@ -31,8 +31,9 @@ struct TRun {
     double CpuMs = 0;
 };
 
-// Runs argv with its output sent to /dev/null; fails unless it exits with 0.
-inline TRun RunProcess(const std::vector<std::string>& args)
+// Runs argv with its output (and with quiet its messages too) sent to /dev/null; fails unless it
+// exits with 0.
+inline TRun RunProcess(const std::vector<std::string>& args, bool quiet = false)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -41,6 +42,8 @@ inline TRun RunProcess(const std::vector<std::string>& args)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);

@@ -17,6 +17,7 @@ TAnalysisSolver::TAnalysisSolver(const TAnalysisSolver& other)
     , m_flat(other.m_flat)
     , m_costs(other.m_costs)
     , m_passable(other.m_passable)
+    , m_uniform(other.m_uniform)
 {
     if (other.m_graph)
         Build();
@@ -63,6 +64,15 @@ bool TAnalysisSolver::Prepare(const TGalaxy& galaxy)
     }
 
     m_parts.clear();
+    m_uniform = true;
+    qint32 common = -1;
+    for (int i = 0; i < count && m_uniform; ++i) {
+        if (!m_passable[std::size_t(i)])
+            continue;
+        const qint32 cost = m_costs[std::size_t(i)];
+        common = common < 0 ? cost : common;
+        m_uniform = cost == common && cost > 0;
+    }
     if (!sameGraph)
         Build();
     else {
@@ -89,6 +99,7 @@ void TAnalysisSolver::Build()
 bool TAnalysisSolver::Solve(const TSystem* from)
 {
     m_solved = false;
+    m_walked = false;
     m_lengths.clear();
     if (!m_graph || !from)
         return false;
@@ -150,17 +161,67 @@ bool TAnalysisSolver::SolveForTargets(int from, std::span<const int> candidates)
         if (v >= 0 && v < int(m_parts.size()) && v != from
             && std::find(m_startParts.begin(), m_startParts.end(), m_parts[std::size_t(v)]) != m_startParts.end())
             m_targets.push_back(uint32_t(v));
-    try {
-        m_graph->SolveUntilSettled(from, m_targets);
-    } catch (const std::exception&) {
-        return false;
+    m_walked = m_uniform;
+    if (m_walked) {
+        Walk(from);
+    } else {
+        try {
+            m_graph->SolveUntilSettled(from, m_targets);
+        } catch (const std::exception&) {
+            return false;
+        }
     }
     m_solved = true;
     return true;
 }
 
+void TAnalysisSolver::Walk(int from)
+{
+    const std::size_t count = m_passable.size();
+    if (m_reachedIn.size() != count || ++m_round == 0) {
+        m_reachedIn.assign(count, 0);
+        m_wantedIn.assign(count, 0);
+        m_walkLengths.assign(count, -1);
+        m_queue.resize(count);
+        m_round = 1;
+    }
+    std::size_t left = 0;
+    for (const uint32_t t : m_targets)
+        if (m_wantedIn[t] != m_round) {
+            m_wantedIn[t] = m_round;
+            ++left;
+        }
+    m_from = from;
+    m_reachedIn[std::size_t(from)] = m_round;
+    m_walkLengths[std::size_t(from)] = 1;
+    std::size_t head = 0, tail = 0;
+    m_queue[tail++] = quint32(from);
+    const quint32* offsets = m_flat->Offsets.data();
+    const quint32* targets = m_flat->Targets.data();
+    // A system's length is final when it is first reached; the walk ends with the last target.
+    while (head < tail && left > 0) {
+        const quint32 v = m_queue[head++];
+        const qint32 next = m_walkLengths[v] + 1;
+        for (quint32 a = offsets[v]; a < offsets[v + 1]; ++a) {
+            const quint32 t = targets[a];
+            if (!m_passable[t] || m_reachedIn[t] == m_round)
+                continue;
+            m_reachedIn[t] = m_round;
+            m_walkLengths[t] = next;
+            m_queue[tail++] = t;
+            if (m_wantedIn[t] == m_round && --left == 0)
+                break;
+        }
+    }
+}
+
 qint32 TAnalysisSolver::PathLengthOf(int vertex) const
 {
+    if (m_solved && m_walked)
+        return vertex >= 0 && vertex < int(m_reachedIn.size()) && vertex != m_from
+                && m_reachedIn[std::size_t(vertex)] == m_round
+            ? m_walkLengths[std::size_t(vertex)]
+            : -1;
     if (!m_solved || vertex < 0 || vertex >= m_graph->VertexCount())
         return -1;
     const int size = m_graph->PathSize(vertex);
@@ -177,6 +238,12 @@ const std::vector<qint32>& TAnalysisSolver::PathLengths()
     if (!m_lengths.empty() || !m_graph)
         return m_lengths;
     const int count = m_graph->VertexCount();
+    if (m_solved && m_walked) {
+        m_lengths.resize(std::size_t(count));
+        for (int v = 0; v < count; ++v)
+            m_lengths[std::size_t(v)] = PathLengthOf(v);
+        return m_lengths;
+    }
     if (!m_solved) {
         m_lengths.assign(std::size_t(count), -1);
         return m_lengths;

@@ -40,7 +40,8 @@ public:
     // unreached, and the rest of the graph as unknown. Without a graph or start, false.
     bool SolveForTargets(int from, std::span<const int> candidates);
     // Every vertex's PathLength of the last solve by vertex index, worked out once per solve: for
-    // reading most of the graph, where walking each chain would cost more than the solve.
+    // reading most of the graph, where walking each chain would cost more than the solve. After
+    // SolveForTargets only the candidates' lengths are known.
     const std::vector<qint32>& PathLengths();
 
 private:
@@ -54,6 +55,7 @@ private:
 
     void Build();
     void FindParts();
+    void Walk(int from);
 
     std::weak_ptr<TDijkstra> m_source; // the galaxy graph m_flat was taken from
     int m_sourceVertices = -1;
@@ -69,4 +71,13 @@ private:
     std::vector<qint32> m_parts;
     std::vector<qint32> m_startParts;
     std::vector<uint32_t> m_targets;
+    // When every passable vertex costs the same (more than nothing), a path's cost counts its
+    // systems, so SolveForTargets walks breadth-first: same lengths, no heap. Per vertex the
+    // round that reached or wants it and its systems on the path.
+    bool m_uniform = false;
+    bool m_walked = false; // the last solve was such a walk
+    int m_from = -1;
+    quint32 m_round = 0;
+    std::vector<quint32> m_reachedIn, m_wantedIn, m_queue;
+    std::vector<qint32> m_walkLengths;
 };

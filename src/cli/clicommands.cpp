@@ -527,11 +527,12 @@ namespace {
     }
 
     // The universe with its stations, from the --home given after the command when there is one.
-    TCommandUniverse OpenStationUniverse(const TCliContext& context, const QString& home)
+    TCommandUniverse OpenStationUniverse(
+        const TCliContext& context, const QString& home, TUniverseParts parts = TUniverseParts::Stations)
     {
         QString error;
         std::unique_ptr<TUniverse> universe
-            = OpenUniverse(home.isEmpty() ? context.Home : home, &error, TUniverseParts::Stations);
+            = OpenUniverse(home.isEmpty() ? context.Home : home, &error, parts);
         if (!universe)
             context.Err << error << '\n';
         return TCommandUniverse(universe.release(), TUniverseRelease { context.LeaveToExit });
@@ -614,7 +615,8 @@ namespace {
         QString error;
         if (!ParseCentralArgs(args, request, &error))
             return UsageError(context, QStringLiteral("central"), error);
-        const TCommandUniverse universe = OpenStationUniverse(context, request.Home);
+        // The tables, the ranking and the jump list read only systems, regions and markets.
+        const TCommandUniverse universe = OpenStationUniverse(context, request.Home, TUniverseParts::Markets);
         if (!universe)
             return ExitError;
         TGalaxy& galaxy = *universe->Galaxy;
@@ -1001,6 +1003,7 @@ std::unique_ptr<TUniverse> OpenUniverse(const QString& home, QString* error, TUn
         const bool withStations = parts == TUniverseParts::Stations;
         galaxy.Load(withStations                   ? TGalaxy::TLoadParts::Everything
                 : parts == TUniverseParts::Routing ? TGalaxy::TLoadParts::RoutingOnly
+                : parts == TUniverseParts::Markets ? TGalaxy::TLoadParts::RoutingAndMarkets
                                                    : TGalaxy::TLoadParts::MapOnly);
         TJumpData jumps = ReadJumps(galaxy, galaxy.MapConnection, {});
         BuildRouteGraph(galaxy, jumps, {});
@@ -1011,6 +1014,8 @@ std::unique_ptr<TUniverse> OpenUniverse(const QString& home, QString* error, TUn
             TLoadHandlers(galaxy, TLoaderHost {})
                 .StationsLoaded(
                     LoadStationsAndAgents(galaxy, galaxy.MapConnection, galaxy.CustomConnection, {}));
+        else if (parts == TUniverseParts::Markets)
+            TLoadHandlers(galaxy, TLoaderHost {}).StationsLoaded(LoadStations(galaxy, galaxy.MapConnection, {}));
     } catch (const std::exception& e) {
         return fail(
             QStringLiteral("fatal: unable to load the universe: %1").arg(QString::fromUtf8(e.what())));
