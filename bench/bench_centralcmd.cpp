@@ -4,8 +4,8 @@
 // way, a heap Dijkstra for prefer high and low), then writes the data file. Both run alternately at
 // scale 1 and scale 10; the tables they write are checked to agree (the shortest way's jumps are
 // unique; under a preference two equally cheap paths may differ in jumps, so those are not compared).
+#include "benchprocess.h"
 #include "benchuniverse.h"
-#include "processrun.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,7 +20,10 @@
 
 namespace {
 
-using namespace benchprocess;
+[[noreturn]] void Fail(const std::string& message)
+{
+    BenchFail("bench_centralcmd", message);
+}
 
 struct TCase {
     double Scale = 1;
@@ -61,8 +64,8 @@ void Prepare(TCase& c)
     c.Command = { QORMAP_CLI, "--home", home, "central", "--generate", c.CommandFile, "--prefer", c.Preference,
         "--threads", "1" };
     c.Anchor = { QORMAP_ANCHOR_CENTRAL, c.Universe->File("map.db").toStdString(), c.AnchorFile, c.Preference };
-    RunProcess(c.Command, true);
-    RunProcess(c.Anchor, true);
+    RunProcess(c.Command);
+    RunProcess(c.Anchor);
     const auto mine = Tables(c.CommandFile), floor = Tables(c.AnchorFile);
     if (mine.size() != floor.size() || mine.empty())
         Fail("the command and the floor wrote tables for different systems");
@@ -78,8 +81,8 @@ void BM_CentralVsAnchor(benchmark::State& state)
     const TCase& c = (*Cases)[std::size_t(state.range(0))];
     std::vector<double> wall, cpu, anchorWall, anchorCpu;
     for (auto _ : state) {
-        const TRun mine = RunProcess(c.Command, true);
-        const TRun floor = RunProcess(c.Anchor, true);
+        const TRun mine = RunProcess(c.Command);
+        const TRun floor = RunProcess(c.Anchor);
         wall.push_back(mine.WallMs);
         cpu.push_back(mine.CpuMs);
         anchorWall.push_back(floor.WallMs);

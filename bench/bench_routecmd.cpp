@@ -4,8 +4,8 @@
 // scale 10; wall time, CPU time (user + system of the child) and peak memory are compared.
 #include "routing/uDijkstra.h"
 
+#include "benchprocess.h"
 #include "benchuniverse.h"
-#include "processrun.h"
 
 #include <QCoreApplication>
 
@@ -13,13 +13,36 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-using namespace benchprocess;
+[[noreturn]] void Fail(const std::string& message)
+{
+    BenchFail("bench_routecmd", message);
+}
+
+// The command's own peak memory, measured from a small process (peak_of).
+double PeakMiB(const std::vector<std::string>& args)
+{
+    std::string command = QORMAP_PEAK_OF;
+    for (const std::string& a : args)
+        command += " '" + a + "'";
+    command += " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        Fail("cannot start peak_of");
+    long kib = 0;
+    char line[256] = {};
+    while (fgets(line, sizeof line, pipe))
+        kib = std::atol(line); // the last line: the command's output goes first
+    if (pclose(pipe) != 0)
+        Fail("peak_of failed on " + args[0]);
+    return kib / 1024.0;
+}
 
 struct TCase {
     double Scale = 1;
@@ -58,11 +81,6 @@ void Prepare(TCase& c)
     RunProcess(c.AnchorCommand);
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // The two processes alternately, so that drift in the machine's state (page cache, other load)
 // falls on both alike; the counters give the medians and their ratios.
@@ -80,8 +98,8 @@ void BM_RouteVsAnchor(benchmark::State& state)
         anchorCpu.push_back(anchor.CpuMs);
     }
     for (int i = 0; i < 3; ++i) {
-        routePeak = std::max(routePeak, PeakMiB(QORMAP_PEAK_OF, c.RouteCommand));
-        anchorPeak = std::max(anchorPeak, PeakMiB(QORMAP_PEAK_OF, c.AnchorCommand));
+        routePeak = std::max(routePeak, PeakMiB(c.RouteCommand));
+        anchorPeak = std::max(anchorPeak, PeakMiB(c.AnchorCommand));
     }
     const double rw = Median(routeWall), rc = Median(routeCpu), aw = Median(anchorWall),
                  ac = Median(anchorCpu);

@@ -160,7 +160,7 @@ bool TAnalysisSolver::SolveForTargets(int from, std::span<const int> candidates)
     for (const int v : candidates)
         if (v >= 0 && v < int(m_parts.size()) && v != from
             && std::find(m_startParts.begin(), m_startParts.end(), m_parts[std::size_t(v)]) != m_startParts.end())
-            m_targets.push_back(uint32_t(v));
+            m_targets.push_back(v);
     m_walked = m_uniform;
     if (m_walked) {
         Walk(from);
@@ -186,7 +186,7 @@ void TAnalysisSolver::Walk(int from)
         m_round = 1;
     }
     std::size_t left = 0;
-    for (const uint32_t t : m_targets)
+    for (const int t : m_targets)
         if (m_wantedIn[t] != m_round) {
             m_wantedIn[t] = m_round;
             ++left;

@@ -70,7 +70,7 @@ private:
     // the first SolveForTargets: a solve enters only the parts of its start's passable neighbours.
     std::vector<qint32> m_parts;
     std::vector<qint32> m_startParts;
-    std::vector<uint32_t> m_targets;
+    std::vector<int> m_targets;
     // When every passable vertex costs the same (more than nothing), a path's cost counts its
     // systems, so SolveForTargets walks breadth-first: same lengths, no heap. Per vertex the
     // round that reached or wants it and its systems on the path.

@@ -352,18 +352,60 @@ void TDijkstra::Solve(void* startData, std::span<const int32_t> stepCosts)
     Solve(startData, stepCosts, -1);
 }
 
-void TDijkstra::Solve(void* startData, std::span<const int32_t> stepCosts, int stopAt)
+void TDijkstra::ApplyStepCosts(std::span<const int32_t> stepCosts)
 {
-    if (Suspended_)
-        return;
-    const int32_t start = StartIndexOrThrow(startData);
     if (stepCosts.size() != Slots_.size())
         throw EDijkstraError("One step cost per vertex required");
     const std::size_t count = Slots_.size();
     for (std::size_t i = 0; i < count; ++i)
         Slots_[i].Cost = Passable_[i] ? std::max(stepCosts[i], 0) : Impassable;
+}
+
+void TDijkstra::Solve(void* startData, std::span<const int32_t> stepCosts, int stopAt)
+{
+    if (Suspended_)
+        return;
+    const int32_t start = StartIndexOrThrow(startData);
+    ApplyStepCosts(stepCosts);
     const uint32_t stop = HasVertex(stopAt) ? uint32_t(stopAt) : None;
     Run<false>(uint32_t(start), [stop](uint32_t v) { return v == stop; });
+}
+
+uint32_t TDijkstra::MarkWanted(std::span<const int> vertices)
+{
+    Wanted_.resize(Slots_.size(), 0);
+    uint32_t wanted = 0;
+    for (const int v : vertices)
+        if (HasVertex(v) && !Wanted_[std::size_t(v)]) {
+            Wanted_[std::size_t(v)] = 1;
+            ++wanted;
+        }
+    return wanted;
+}
+
+template <bool Track> void TDijkstra::RunUntilWantedSettled(uint32_t start, std::span<const int> wanted)
+{
+    uint32_t left = MarkWanted(wanted);
+    // With nothing listed the solve runs to the end.
+    Run<Track>(start, [this, &left](uint32_t v) {
+        if (left == 0 || !Wanted_[v])
+            return false;
+        Wanted_[v] = 0;
+        return --left == 0;
+    });
+    // Marks of vertices never reached go here.
+    for (const int v : wanted)
+        if (HasVertex(v))
+            Wanted_[std::size_t(v)] = 0;
+}
+
+void TDijkstra::Solve(void* startData, std::span<const int32_t> stepCosts, std::span<const int> stopAfter)
+{
+    if (Suspended_)
+        return;
+    const int32_t start = StartIndexOrThrow(startData);
+    ApplyStepCosts(stepCosts);
+    RunUntilWantedSettled<false>(uint32_t(start), stopAfter);
 }
 
 void TDijkstra::SetStepCosts(std::span<const int32_t> stepCosts)
@@ -374,7 +416,7 @@ void TDijkstra::SetStepCosts(std::span<const int32_t> stepCosts)
     ReachedOnly_ = false;
 }
 
-void TDijkstra::SolveUntilSettled(int start, std::span<const uint32_t> targets)
+void TDijkstra::SolveUntilSettled(int start, std::span<const int> targets)
 {
     if (Suspended_)
         return;
@@ -382,12 +424,9 @@ void TDijkstra::SolveUntilSettled(int start, std::span<const uint32_t> targets)
         throw EDijkstraError(MissingStartText);
     if (Dirty_)
         Finalize();
-    const std::size_t count = Slots_.size();
     if (!ReachedOnly_) {
         ResetVertices();
-        for (std::size_t i = 0; i < count; ++i)
-            Slots_[i].Cost = Passable_[i] ? std::max(StepCosts_[i], 0) : Impassable;
-        Wanted_.assign(count, 0);
+        ApplyStepCosts(StepCosts_);
         Reached_.clear();
         ReachedOnly_ = true;
     }
@@ -396,24 +435,9 @@ void TDijkstra::SolveUntilSettled(int start, std::span<const uint32_t> targets)
         Slots_[v].Prev = None;
     }
     Reached_.clear();
-    std::size_t left = 0;
-    for (const uint32_t t : targets) {
-        if (t < count && !Wanted_[t]) {
-            Wanted_[t] = 1;
-            ++left;
-        }
-    }
-    if (left > 0)
-        Run<true>(uint32_t(start), [this, &left](uint32_t v) {
-            if (!Wanted_[v])
-                return false;
-            Wanted_[v] = 0;
-            return --left == 0;
-        });
-    // Targets never reached keep their mark until here.
-    for (const uint32_t t : targets)
-        if (t < count)
-            Wanted_[t] = 0;
+    // Nothing to wait for: no solve (a whole one would not end early).
+    if (!targets.empty())
+        RunUntilWantedSettled<true>(uint32_t(start), targets);
 }
 
 namespace {

@@ -150,6 +150,9 @@ public:
     // The same, ending once the vertex stopAt is settled: its distance and chain are final then,
     // as they would be after the whole solve; what other vertices read may not be.
     void Solve(void* startData, std::span<const int32_t> stepCosts, int stopAt);
+    // The same, ending once every listed vertex is settled (or none is left to reach); out-of-range
+    // indexes are ignored.
+    void Solve(void* startData, std::span<const int32_t> stepCosts, std::span<const int> stopAfter);
 
     // Many solves over the same costs (one per system for the region tables): the costs are taken
     // once, and each solve from a vertex index resets only what the one before reached and ends once
@@ -158,7 +161,7 @@ public:
     // passable flags or another kind of solve between them costs one whole reset. Raises on a start
     // out of range or a cost list of another length.
     void SetStepCosts(std::span<const int32_t> stepCosts);
-    void SolveUntilSettled(int start, std::span<const uint32_t> targets);
+    void SolveUntilSettled(int start, std::span<const int> targets);
 
     // Builds the flat link arrays now instead of at the next solve.
     void Finalize();
@@ -195,6 +198,12 @@ private:
     static const TEntry HeapEnd;
 
     int32_t StartIndexOrThrow(void* startData);
+    // The costs into the slots, an impassable vertex's as Impassable; raises on another length.
+    void ApplyStepCosts(std::span<const int32_t> stepCosts);
+    // Marks the vertices in Wanted_ and returns how many distinct ones there are.
+    uint32_t MarkWanted(std::span<const int> vertices);
+    // Runs until every vertex of wanted is settled (to the end when none is); clears the marks.
+    template <bool Track> void RunUntilWantedSettled(uint32_t start, std::span<const int> wanted);
     // Settles vertices from start until settled(v) answers true; with Track every vertex reached is
     // listed in Reached_.
     template <bool Track, class Settled> void Run(uint32_t start, Settled settled);
@@ -210,11 +219,11 @@ private:
     std::vector<uint32_t> Offsets_;
     std::vector<uint32_t> Targets_;
     std::vector<uint32_t> Improved_; // one expansion's improved neighbours
+    std::vector<uint8_t> Wanted_; // vertices a solve waits for; all clear between solves
     std::vector<TEntry> Heap_; // slot 0 unused, kept between solves
-    // SolveUntilSettled's state: its costs, the vertices its last solve reached, a mark per target.
+    // SolveUntilSettled's state: its costs and the vertices its last solve reached.
     std::vector<int32_t> StepCosts_;
     std::vector<uint32_t> Reached_;
-    std::vector<uint8_t> Wanted_;
     bool ReachedOnly_ = false; // only the Reached_ slots differ from a reset with StepCosts_
     bool Dirty_ = true;
     bool Suspended_ = false;

@@ -203,6 +203,7 @@ private slots:
     void repeatedSolvesAgree();
     void handedInCostsAgree();
     void settledTargetsAgree();
+    void stopAfterListedVertices();
 };
 
 void TestDijkstra::freshObjects()
@@ -639,27 +640,27 @@ void TestDijkstra::settledTargetsAgree()
     QRandomGenerator random(42u);
     struct Case {
         int start;
-        std::vector<uint32_t> targets;
+        std::vector<int> targets;
     };
     std::vector<Case> cases;
     for (int k = 0; k < 30; ++k) {
         Case c { int(random.bounded(400)), {} };
         for (int t = 0, n = 1 + int(random.bounded(12)); t < n; ++t)
-            c.targets.push_back(random.bounded(400u));
+            c.targets.push_back(int(random.bounded(400u)));
         cases.push_back(c);
     }
     auto expected = [&g](const Case& c) {
         g.graph.Solve(g.data(c.start), g.cost);
         std::vector<std::pair<double, std::vector<int>>> out;
-        for (const uint32_t t : c.targets)
-            out.emplace_back(g.graph.DistanceOf(int(t)), g.graph.PathTo(int(t)));
+        for (const int t : c.targets)
+            out.emplace_back(g.graph.DistanceOf(t), g.graph.PathTo(t));
         return out;
     };
     auto settled = [&g](const Case& c) {
         g.graph.SolveUntilSettled(c.start, c.targets);
         std::vector<std::pair<double, std::vector<int>>> out;
-        for (const uint32_t t : c.targets)
-            out.emplace_back(g.graph.DistanceOf(int(t)), g.graph.PathTo(int(t)));
+        for (const int t : c.targets)
+            out.emplace_back(g.graph.DistanceOf(t), g.graph.PathTo(t));
         return out;
     };
     for (const int round : { 0, 1 }) {
@@ -693,6 +694,34 @@ void TestDijkstra::settledTargetsAgree()
     }
     QVERIFY_THROWS_EXCEPTION(EDijkstraError, g.graph.SolveUntilSettled(400, {}));
     QVERIFY_THROWS_EXCEPTION(EDijkstraError, g.graph.SetStepCosts(std::vector<int32_t>(3, 1)));
+}
+
+void TestDijkstra::stopAfterListedVertices()
+{
+    TestGraph g(300);
+    fillRandom(g, 47u, 700);
+    g.graph.Solve(g.data(5), g.cost);
+    const std::vector<int> listed { 17, 250, 5, 17, 99, 301, -4, 180 };
+    std::vector<std::vector<int>> chains;
+    std::vector<double> distances;
+    for (int v : listed) {
+        chains.push_back(g.graph.PathTo(v));
+        distances.push_back(g.graph.DistanceOf(v));
+    }
+    g.graph.Solve(g.data(5), g.cost, listed);
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        QCOMPARE(g.graph.PathTo(listed[i]), chains[i]);
+        QCOMPARE(g.graph.DistanceOf(listed[i]), distances[i]);
+    }
+    // Listing only the start ends the solve before anything else is reached.
+    g.graph.Solve(g.data(5), g.cost, std::vector<int> { 5 });
+    int reached = 0;
+    for (int v = 0; v < 300; ++v)
+        reached += std::isinf(g.graph.DistanceOf(v)) ? 0 : 1;
+    QCOMPARE(reached, 1);
+    // The marks are gone afterwards: the start listed before does not end the next solve.
+    g.graph.Solve(g.data(5), g.cost, std::vector<int> { 250 });
+    QCOMPARE(g.graph.PathTo(250), chains[1]);
 }
 
 QTEST_GUILESS_MAIN(TestDijkstra)
