@@ -1001,10 +1001,9 @@ std::unique_ptr<TUniverse> OpenUniverse(const QString& home, QString* error, TUn
     try {
         // Routing needs no reference data; the market tests need the stations' operations.
         const bool withStations = parts == TUniverseParts::Stations;
-        galaxy.Load(withStations                   ? TGalaxy::TLoadParts::Everything
-                : parts == TUniverseParts::Routing ? TGalaxy::TLoadParts::RoutingOnly
-                : parts == TUniverseParts::Markets ? TGalaxy::TLoadParts::RoutingAndMarkets
-                                                   : TGalaxy::TLoadParts::MapOnly);
+        galaxy.Load(withStations || parts == TUniverseParts::Markets ? TGalaxy::TLoadParts::Everything
+                : parts == TUniverseParts::Routing                       ? TGalaxy::TLoadParts::RoutingOnly
+                                                                         : TGalaxy::TLoadParts::MapOnly);
         TJumpData jumps = ReadJumps(galaxy, galaxy.MapConnection, {});
         BuildRouteGraph(galaxy, jumps, {});
         AttachJumps(galaxy, std::move(jumps));

@@ -592,7 +592,27 @@ void TGalaxy::LoadReferenceData()
     LoadIDNames(db, QStringLiteral("select DivisionID, DivisionName from divisions"), Divisions);
     step.End(QStringLiteral("载入部门使用了%1秒"));
 
-    LoadServices();
+    step.Begin(QStringLiteral("载入设施.."));
+    LoadIDNames(db, QStringLiteral("select serviceID, serviceName from stationServices"), Services);
+    MarketService = nullptr;
+    for (const auto& e : Services) // the last market row wins
+        if (e.Object->Name.toLower() == QStringLiteral("市场"))
+            MarketService = e.Object;
+    step.End(QStringLiteral("载入设施使用了%1秒"));
+
+    step.Begin(QStringLiteral("载入服务.."));
+    Operations.Clear();
+    for (QSqlQuery q = RunQuery(db,
+             QStringLiteral(
+                 "select operationID, sum(serviceID) from stationOperationServices group by operationID"));
+         q.next();) {
+        auto operation = std::make_unique<TOperation>();
+        operation->ID = q.value(0).toInt();
+        operation->Services = q.value(1).toInt();
+        const QString key = QString::number(operation->ID);
+        Operations.Add(key, operation.release());
+    }
+    step.End(QStringLiteral("载入服务使用了%1秒"));
 
     step.Begin(QStringLiteral("载入植入体.."));
     ImplantTypes.Clear();
@@ -625,33 +645,6 @@ void TGalaxy::LoadReferenceData()
     step.End(QStringLiteral("载入植入体使用了%1秒"));
 }
 
-void TGalaxy::LoadServices()
-{
-    const QSqlDatabase& db = MapConnection;
-    TLoadStep step(Observer);
-    step.Begin(QStringLiteral("载入设施.."));
-    LoadIDNames(db, QStringLiteral("select serviceID, serviceName from stationServices"), Services);
-    MarketService = nullptr;
-    for (const auto& e : Services) // the last market row wins
-        if (e.Object->Name.toLower() == QStringLiteral("市场"))
-            MarketService = e.Object;
-    step.End(QStringLiteral("载入设施使用了%1秒"));
-
-    step.Begin(QStringLiteral("载入服务.."));
-    Operations.Clear();
-    for (QSqlQuery q = RunQuery(db,
-             QStringLiteral(
-                 "select operationID, sum(serviceID) from stationOperationServices group by operationID"));
-         q.next();) {
-        auto operation = std::make_unique<TOperation>();
-        operation->ID = q.value(0).toInt();
-        operation->Services = q.value(1).toInt();
-        const QString key = QString::number(operation->ID);
-        Operations.Add(key, operation.release());
-    }
-    step.End(QStringLiteral("载入服务使用了%1秒"));
-}
-
 void TGalaxy::Load(TLoadParts parts)
 {
     const QSqlDatabase& db = MapConnection;
@@ -668,9 +661,6 @@ void TGalaxy::Load(TLoadParts parts)
 
     if (parts == TLoadParts::Everything)
         LoadReferenceData();
-    else if (parts == TLoadParts::RoutingAndMarkets)
-        LoadServices();
-    const bool routingOnly = parts == TLoadParts::RoutingOnly || parts == TLoadParts::RoutingAndMarkets;
 
     // The ID indexes serve the key checks here and the systems' links below; they go with the load.
     struct IndexGuard {
@@ -697,7 +687,7 @@ void TGalaxy::Load(TLoadParts parts)
     }
     step.End(QStringLiteral("载入星域使用了%1秒"));
 
-    if (!routingOnly) {
+    if (parts != TLoadParts::RoutingOnly) {
         step.Begin(QStringLiteral("载入星座.."));
         Constellations.Clear();
         m_constellationIndex.reserve(
@@ -729,7 +719,7 @@ void TGalaxy::Load(TLoadParts parts)
     }
 
     step.Begin(QStringLiteral("载入星系.."));
-    LoadSystems(routingOnly);
+    LoadSystems(parts == TLoadParts::RoutingOnly);
     step.End(QStringLiteral("载入星系使用了%1秒"));
 }
 

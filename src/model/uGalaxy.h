@@ -511,9 +511,7 @@ public:
     // reference tables (factions to implants) empty. RoutingOnly also leaves out what a route
     // neither uses nor prints: the constellations, the coordinates and map places, factions,
     // luminosity, notes and groups; systems keep their ID, name, region and security.
-    // RoutingAndMarkets: RoutingOnly with the station services and operations, which the stations
-    // need to tell a market.
-    enum class TLoadParts { Everything, MapOnly, RoutingOnly, RoutingAndMarkets };
+    enum class TLoadParts { Everything, MapOnly, RoutingOnly };
     void Load(TLoadParts parts = TLoadParts::Everything);
     TSystem* AddSystem(qint32 id, const QString& name, double x, double z, double y, qint32 regionID,
         qint32 constellationID, double security, qint32 factionID, double luminosity);
@@ -543,7 +541,6 @@ private:
     TConstellation* m_lastConstellation = nullptr;
 
     void LoadReferenceData();
-    void LoadServices(); // the station services (the market among them) and operations
     void LoadSystems(bool routingOnly);
     TSystem* NewLinkedSystem(
         qint32 id, const QString& name, TRegion* region, TConstellation* constellation, double security);
