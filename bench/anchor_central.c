@@ -4,68 +4,14 @@
    with the security preference's entering costs otherwise), the histograms of jumps to the region's
    systems and to those with a market, and the data file written.
    Usage: anchor_central MAP.DB OUT.XML [shortest|high|low] */
+#include "anchor_common.h"
+
 #include <sqlite3.h>
 
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-typedef struct {
-    uint64_t key;
-    uint32_t vertex;
-} Entry;
-
-static void* grow(void* p, size_t* capacity, size_t size)
-{
-    *capacity = *capacity ? *capacity * 2 : 1024;
-    void* q = realloc(p, *capacity * size);
-    if (!q) {
-        fputs("out of memory\n", stderr);
-        exit(1);
-    }
-    return q;
-}
-
-static int cost(double security, int preference)
-{
-    const long double tenfold = (long double)security * 10.0L;
-    if (preference == 1)
-        return tenfold <= 4.5L ? 5 : 1;
-    if (preference == 2)
-        return tenfold >= 5.5L ? 5 : 1;
-    return 1;
-}
-
-static void push(Entry* heap, size_t* n, Entry e)
-{
-    size_t i = ++*n;
-    while (i > 1 && heap[i / 2].key > e.key) {
-        heap[i] = heap[i / 2];
-        i /= 2;
-    }
-    heap[i] = e;
-}
-
-static Entry pop(Entry* heap, size_t* n)
-{
-    const Entry top = heap[1];
-    const Entry last = heap[(*n)--];
-    size_t i = 1;
-    for (;;) {
-        size_t c = 2 * i;
-        if (c > *n)
-            break;
-        if (c + 1 <= *n && heap[c + 1].key < heap[c].key)
-            ++c;
-        if (heap[c].key >= last.key)
-            break;
-        heap[i] = heap[c];
-        i = c;
-    }
-    heap[i] = last;
-    return top;
-}
 
 static int32_t find(int32_t* root, int32_t v)
 {
@@ -106,7 +52,7 @@ int main(int argc, char** argv)
         }
         ids[count] = sqlite3_column_int(q, 0);
         regions[count] = sqlite3_column_int(q, 1);
-        costs[count] = cost(sqlite3_column_double(q, 2), preference);
+        costs[count] = security_cost(sqlite3_column_double(q, 2), preference);
         if (ids[count] < minID)
             minID = ids[count];
         if (ids[count] > maxID)
