@@ -2,6 +2,8 @@
    into flat arrays, the graph built as offsets and targets, one cheapest-path search with the
    security preference's entering costs, and the route printed with security and region.
    Usage: anchor_route MAP.DB FROM TO [shortest|high|low] */
+#include "anchor_common.h"
+
 #include <sqlite3.h>
 
 #include <stdint.h>
@@ -21,22 +23,6 @@ typedef struct {
     char* name;
 } Region;
 
-typedef struct {
-    uint64_t key;
-    uint32_t vertex;
-} Entry;
-
-static void* grow(void* p, size_t* capacity, size_t size)
-{
-    *capacity = *capacity ? *capacity * 2 : 1024;
-    void* q = realloc(p, *capacity * size);
-    if (!q) {
-        fputs("out of memory\n", stderr);
-        exit(1);
-    }
-    return q;
-}
-
 static char* copy(const unsigned char* text)
 {
     const char* t = text ? (const char*)text : "";
@@ -44,46 +30,6 @@ static char* copy(const unsigned char* text)
     char* s = malloc(n);
     memcpy(s, t, n);
     return s;
-}
-
-static int cost(const System* s, int preference)
-{
-    const long double tenfold = (long double)s->security * 10.0L;
-    if (preference == 1)
-        return tenfold <= 4.5L ? 5 : 1;
-    if (preference == 2)
-        return tenfold >= 5.5L ? 5 : 1;
-    return 1;
-}
-
-static void push(Entry* heap, size_t* n, Entry e)
-{
-    size_t i = ++*n;
-    while (i > 1 && heap[i / 2].key > e.key) {
-        heap[i] = heap[i / 2];
-        i /= 2;
-    }
-    heap[i] = e;
-}
-
-static Entry pop(Entry* heap, size_t* n)
-{
-    const Entry top = heap[1];
-    const Entry last = heap[(*n)--];
-    size_t i = 1;
-    for (;;) {
-        size_t c = 2 * i;
-        if (c > *n)
-            break;
-        if (c + 1 <= *n && heap[c + 1].key < heap[c].key)
-            ++c;
-        if (heap[c].key >= last.key)
-            break;
-        heap[i] = heap[c];
-        i = c;
-    }
-    heap[i] = last;
-    return top;
 }
 
 int main(int argc, char** argv)
@@ -200,7 +146,7 @@ int main(int argc, char** argv)
             break;
         for (uint32_t a = offsets[e.vertex]; a < offsets[e.vertex + 1]; ++a) {
             const uint32_t t = targets[a];
-            const uint64_t d = e.key + (uint64_t)cost(&systems[t], preference);
+            const uint64_t d = e.key + (uint64_t)security_cost(systems[t].security, preference);
             if (d < dist[t]) {
                 dist[t] = d;
                 prev[t] = (int32_t)e.vertex;

@@ -168,13 +168,18 @@ double ThreadCpuMs()
 
 // Every layer on (every system named, constellation boxes, every region outlined and named, a
 // 150-system route across the map) against the default frame (systems and jumps), drawn
-// alternately onto an image of the given size so both see the same machine.
+// alternately onto an image of the given size so both see the same machine. Two cases of what a
+// user sees: the steady frame (the view unchanged, as while hovering or when the route changes),
+// and the first frame after a zoom change (the view alternates between the overview and 150 % at
+// the centre, and the names are laid out anew, as for a name size not drawn before). The first
+// frame of each side is drawn before timing, so neither pays the font's first use.
 void BM_AllLayersVsDefault(benchmark::State& state)
 {
     TUniverse& u = Universe();
     u.ShowAll();
     TGalaxy& g = u.Galaxy();
     const QSize size(int(state.range(0)), int(state.range(1)));
+    const bool zooming = state.range(2) != 0;
     QImage image(size, QImage::Format_RGB32);
     TMapRenderer defaultRenderer, allRenderer;
     // A route of 150 systems spread over the list, so it crosses the map.
@@ -197,18 +202,32 @@ void BM_AllLayersVsDefault(benchmark::State& state)
                 g.RouteList.Add(s->Name, s);
         DrawFrame(g, painter, size, renderer);
     };
+    frame(false, defaultRenderer);
+    frame(true, allRenderer);
+    bool zoomedIn = false;
     double defaultWall = 0, defaultCpu = 0, allWall = 0, allCpu = 0;
     for (auto _ : state) {
+        if (zooming) {
+            zoomedIn = !zoomedIn;
+            if (zoomedIn)
+                ZoomAtCentre(g, 1.5);
+            else
+                ShowAllSystems(g);
+        }
         for (const bool all : { false, true }) {
+            TMapRenderer& renderer = all ? allRenderer : defaultRenderer;
+            if (zooming)
+                renderer.NameTexts.clear();
             const auto start = std::chrono::steady_clock::now();
             const double cpu = ThreadCpuMs();
-            frame(all, all ? allRenderer : defaultRenderer);
+            frame(all, renderer);
             const double wall
                 = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             (all ? allWall : defaultWall) += wall;
             (all ? allCpu : defaultCpu) += ThreadCpuMs() - cpu;
         }
     }
+    u.ShowAll();
     frame(false, defaultRenderer);
     g.RouteList.Clear();
     const double n = double(state.iterations());
@@ -217,14 +236,20 @@ void BM_AllLayersVsDefault(benchmark::State& state)
     state.counters["wall_ratio"] = allWall / defaultWall;
     state.counters["cpu_ratio"] = allCpu / defaultCpu;
     state.counters["names"] = double(allRenderer.PlacedNames.size());
-    std::printf("%dx%d: all layers %.2f ms, default %.2f ms; all layers / default = %.2f wall, %.2f CPU "
-                "(target <= 4)\n",
-        size.width(), size.height(), allWall / n, defaultWall / n, allWall / defaultWall,
-        allCpu / defaultCpu);
+    std::printf("%dx%d, %s: all layers %.2f ms, default %.2f ms (CPU %.2f / %.2f ms); all layers / default = "
+                "%.2f wall, %.2f CPU (target <= 4)\n",
+        size.width(), size.height(), zooming ? "first frame after a zoom change" : "steady frame", allWall / n,
+        defaultWall / n, allCpu / n, defaultCpu / n, allWall / defaultWall, allCpu / defaultCpu);
 }
 
 BENCHMARK(BM_FullFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AllLayersVsDefault)->Args({ 1024, 1024 })->Args({ 2560, 1440 })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllLayersVsDefault)
+    ->Args({ 1024, 1024, 0 })
+    ->Args({ 1024, 1024, 1 })
+    ->Args({ 2560, 1440, 0 })
+    ->Args({ 2560, 1440, 1 })
+    ->ArgNames({ "w", "h", "zoom" })
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RegionWithNames)->Unit(benchmark::kMicrosecond);

@@ -1,7 +1,7 @@
 // Region analysis on the default generated universe: the region central tables by one solve per
-// system against one PathLength per pair (three whole regions), all tables against the floor of one
-// full solve per system (one thread and every core), and the nearest-station analysis against one
-// full solve. Each pair of methods is checked to agree before it is timed.
+// system against one PathLength per pair (three whole regions), all tables on every core against
+// one thread (the floor of the whole command is bench_centralcmd's), and the nearest-station
+// analysis against one full solve. Each pair of methods is checked to agree before it is timed.
 #include "analysis/uClosestRegions.h"
 #include "analysis/uRegionCentral.h"
 #include "routing/uDijkstra.h"
@@ -88,14 +88,6 @@ public:
         return data;
     }
 
-    // The floor: one full solve from every system, as PathLength solves.
-    void SolveFromEverySystem()
-    {
-        TDijkstra& graph = *Galaxy().Graph;
-        for (const auto& e : Galaxy().Systems)
-            graph.Solve(e.Object, m_costs);
-    }
-
     void SolveOnce() { Galaxy().Graph->Solve(m_start, m_costs); }
 
 private:
@@ -141,12 +133,6 @@ void BM_AllTablesEveryCore(benchmark::State& state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(AllTables(0).Pairs);
-}
-
-void BM_SolveFromEverySystem(benchmark::State& state)
-{
-    for (auto _ : state)
-        Universe->SolveFromEverySystem();
 }
 
 void BM_Analyse(benchmark::State& state)
@@ -199,7 +185,6 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("ThreeRegionsPerPair", BM_ThreeRegionsPerPair)->Unit(ms);
     benchmark::RegisterBenchmark("AllTablesOneThread", BM_AllTablesOneThread)->Unit(ms);
     benchmark::RegisterBenchmark("AllTablesEveryCore", BM_AllTablesEveryCore)->Unit(ms)->UseRealTime();
-    benchmark::RegisterBenchmark("SolveFromEverySystem", BM_SolveFromEverySystem)->Unit(ms);
     benchmark::RegisterBenchmark("Analyse", BM_Analyse)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("AnalyseNewSolver", BM_AnalyseNewSolver)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("OneSolve", BM_OneSolve)->Unit(benchmark::kMicrosecond);
@@ -211,10 +196,9 @@ int main(int argc, char** argv)
     if (perSource > 0)
         std::printf("three regions: per pair / per source = %.1f (target >= 50)\n",
             reporter.Time("ThreeRegionsPerPair") / perSource);
-    reporter.PrintRatio(
-        "all tables, one thread / one solve per system", "AllTablesOneThread", "SolveFromEverySystem", 1.5);
-    reporter.PrintRatio(
-        "all tables, every core / one solve per system", "AllTablesEveryCore", "SolveFromEverySystem", 1.5);
+    const double one = reporter.Time("AllTablesOneThread");
+    if (one > 0)
+        std::printf("all tables, every core / one thread = %.2f\n", reporter.Time("AllTablesEveryCore") / one);
     reporter.PrintRatio("analyse / one solve", "Analyse", "OneSolve", 3);
     reporter.PrintRatio("analyse with a new solver / one solve", "AnalyseNewSolver", "OneSolve", 3);
     return 0;

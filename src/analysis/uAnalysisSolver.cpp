@@ -17,6 +17,7 @@ TAnalysisSolver::TAnalysisSolver(const TAnalysisSolver& other)
     , m_flat(other.m_flat)
     , m_costs(other.m_costs)
     , m_passable(other.m_passable)
+    , m_uniform(other.m_uniform)
 {
     if (other.m_graph)
         Build();
@@ -62,11 +63,23 @@ bool TAnalysisSolver::Prepare(const TGalaxy& galaxy)
         m_costs[std::size_t(system.VertexIndex)] = StepCost(galaxy, system);
     }
 
+    m_parts.clear();
+    m_uniform = true;
+    qint32 common = -1;
+    for (int i = 0; i < count && m_uniform; ++i) {
+        if (!m_passable[std::size_t(i)])
+            continue;
+        const qint32 cost = m_costs[std::size_t(i)];
+        common = common < 0 ? cost : common;
+        m_uniform = cost == common && cost > 0;
+    }
     if (!sameGraph)
         Build();
-    else
+    else {
         for (int i = 0; i < count; ++i)
             m_graph->SetPassableOf(i, m_passable[std::size_t(i)]);
+        m_graph->SetStepCosts(m_costs);
+    }
     return true;
 }
 
@@ -79,12 +92,14 @@ void TAnalysisSolver::Build()
         std::vector<uint32_t>(m_flat->Targets.begin(), m_flat->Targets.end()));
     for (std::size_t i = 0; i < count; ++i)
         graph->SetPassableOf(int(i), m_passable[i]);
+    graph->SetStepCosts(m_costs);
     m_graph = std::move(graph);
 }
 
 bool TAnalysisSolver::Solve(const TSystem* from)
 {
     m_solved = false;
+    m_walked = false;
     m_lengths.clear();
     if (!m_graph || !from)
         return false;
@@ -98,8 +113,115 @@ bool TAnalysisSolver::Solve(const TSystem* from)
     return true;
 }
 
+void TAnalysisSolver::FindParts()
+{
+    // Union-find over the passable vertices; each part is then named by its root.
+    const std::size_t count = m_passable.size();
+    std::vector<qint32> root(count);
+    for (std::size_t i = 0; i < count; ++i)
+        root[i] = qint32(i);
+    auto find = [&root](qint32 v) {
+        while (root[std::size_t(v)] != v) {
+            root[std::size_t(v)] = root[std::size_t(root[std::size_t(v)])];
+            v = root[std::size_t(v)];
+        }
+        return v;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!m_passable[i])
+            continue;
+        for (quint32 a = m_flat->Offsets[i]; a < m_flat->Offsets[i + 1]; ++a) {
+            const quint32 t = m_flat->Targets[a];
+            if (m_passable[t])
+                root[std::size_t(find(qint32(t)))] = find(qint32(i));
+        }
+    }
+    m_parts.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        m_parts[i] = m_passable[i] ? find(qint32(i)) : -1;
+}
+
+bool TAnalysisSolver::SolveForTargets(int from, std::span<const int> candidates)
+{
+    m_solved = false;
+    m_lengths.clear();
+    if (!m_graph || from < 0 || from >= m_graph->VertexCount())
+        return false;
+    if (m_parts.empty())
+        FindParts();
+    // Waiting for a candidate the solve can never enter would take it over the whole graph.
+    m_startParts.clear();
+    for (quint32 a = m_flat->Offsets[std::size_t(from)]; a < m_flat->Offsets[std::size_t(from) + 1]; ++a) {
+        const qint32 part = m_parts[m_flat->Targets[a]];
+        if (part >= 0 && std::find(m_startParts.begin(), m_startParts.end(), part) == m_startParts.end())
+            m_startParts.push_back(part);
+    }
+    m_targets.clear();
+    for (const int v : candidates)
+        if (v >= 0 && v < int(m_parts.size()) && v != from
+            && std::find(m_startParts.begin(), m_startParts.end(), m_parts[std::size_t(v)]) != m_startParts.end())
+            m_targets.push_back(v);
+    m_walked = m_uniform;
+    if (m_walked) {
+        Walk(from);
+    } else {
+        try {
+            m_graph->SolveUntilSettled(from, m_targets);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    m_solved = true;
+    return true;
+}
+
+void TAnalysisSolver::Walk(int from)
+{
+    const std::size_t count = m_passable.size();
+    if (m_reachedIn.size() != count || ++m_round == 0) {
+        m_reachedIn.assign(count, 0);
+        m_wantedIn.assign(count, 0);
+        m_walkLengths.assign(count, -1);
+        m_queue.resize(count);
+        m_round = 1;
+    }
+    std::size_t left = 0;
+    for (const int t : m_targets)
+        if (m_wantedIn[t] != m_round) {
+            m_wantedIn[t] = m_round;
+            ++left;
+        }
+    m_from = from;
+    m_reachedIn[std::size_t(from)] = m_round;
+    m_walkLengths[std::size_t(from)] = 1;
+    std::size_t head = 0, tail = 0;
+    m_queue[tail++] = quint32(from);
+    const quint32* offsets = m_flat->Offsets.data();
+    const quint32* targets = m_flat->Targets.data();
+    // A system's length is final when it is first reached; the walk ends with the last target.
+    while (head < tail && left > 0) {
+        const quint32 v = m_queue[head++];
+        const qint32 next = m_walkLengths[v] + 1;
+        for (quint32 a = offsets[v]; a < offsets[v + 1]; ++a) {
+            const quint32 t = targets[a];
+            if (!m_passable[t] || m_reachedIn[t] == m_round)
+                continue;
+            m_reachedIn[t] = m_round;
+            m_walkLengths[t] = next;
+            m_queue[tail++] = t;
+            if (m_wantedIn[t] == m_round && --left == 0)
+                break;
+        }
+    }
+}
+
 qint32 TAnalysisSolver::PathLengthOf(int vertex) const
 {
+    if (m_solved && m_walked)
+        return vertex >= 0 && vertex < int(m_reachedIn.size()) && vertex != m_from
+                && m_reachedIn[std::size_t(vertex)] == m_round
+            ? m_walkLengths[std::size_t(vertex)]
+            : -1;
     if (!m_solved || vertex < 0 || vertex >= m_graph->VertexCount())
         return -1;
     const int size = m_graph->PathSize(vertex);
@@ -116,6 +238,12 @@ const std::vector<qint32>& TAnalysisSolver::PathLengths()
     if (!m_lengths.empty() || !m_graph)
         return m_lengths;
     const int count = m_graph->VertexCount();
+    if (m_solved && m_walked) {
+        m_lengths.resize(std::size_t(count));
+        for (int v = 0; v < count; ++v)
+            m_lengths[std::size_t(v)] = PathLengthOf(v);
+        return m_lengths;
+    }
     if (!m_solved) {
         m_lengths.assign(std::size_t(count), -1);
         return m_lengths;

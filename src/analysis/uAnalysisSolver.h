@@ -7,6 +7,7 @@
 #include "model/uGalaxy.h"
 
 #include <memory>
+#include <span>
 #include <vector>
 
 class TDijkstra;
@@ -34,8 +35,13 @@ public:
     qint32 PathLength(const TSystem* to) const;
     // The same by vertex index.
     qint32 PathLengthOf(int vertex) const;
+    // A solve from the vertex from that ends once every vertex of candidates it can reach is
+    // settled: PathLengthOf then reads those as after a full solve, the other candidates as
+    // unreached, and the rest of the graph as unknown. Without a graph or start, false.
+    bool SolveForTargets(int from, std::span<const int> candidates);
     // Every vertex's PathLength of the last solve by vertex index, worked out once per solve: for
-    // reading most of the graph, where walking each chain would cost more than the solve.
+    // reading most of the graph, where walking each chain would cost more than the solve. After
+    // SolveForTargets only the candidates' lengths are known.
     const std::vector<qint32>& PathLengths();
 
 private:
@@ -48,6 +54,8 @@ private:
     };
 
     void Build();
+    void FindParts();
+    void Walk(int from);
 
     std::weak_ptr<TDijkstra> m_source; // the galaxy graph m_flat was taken from
     int m_sourceVertices = -1;
@@ -58,4 +66,18 @@ private:
     bool m_solved = false;
     std::vector<qint32> m_lengths; // PathLengths of the last solve; empty until asked
     std::vector<int> m_chain;
+    // Per vertex its part of the passable graph with links taken both ways (-1: blocked), found on
+    // the first SolveForTargets: a solve enters only the parts of its start's passable neighbours.
+    std::vector<qint32> m_parts;
+    std::vector<qint32> m_startParts;
+    std::vector<int> m_targets;
+    // When every passable vertex costs the same (more than nothing), a path's cost counts its
+    // systems, so SolveForTargets walks breadth-first: same lengths, no heap. Per vertex the
+    // round that reached or wants it and its systems on the path.
+    bool m_uniform = false;
+    bool m_walked = false; // the last solve was such a walk
+    int m_from = -1;
+    quint32 m_round = 0;
+    std::vector<quint32> m_reachedIn, m_wantedIn, m_queue;
+    std::vector<qint32> m_walkLengths;
 };

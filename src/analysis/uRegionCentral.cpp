@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 
 TCentralScore CentralScore(const TSystem& candidate, qint32 n, bool marketsOnly)
@@ -148,15 +149,17 @@ TCentralJob PrepareRegionCentral(const TGalaxy& galaxy)
 
 namespace {
 
-// The tables of the system at index: one solve from it, read for every other system of its region.
-// Returns the pairs computed.
+// The tables of the system at index: one solve from it, ended once every system of its region it
+// reaches is settled (their chains are then those of a full solve), read for every other system of
+// the region. Returns the pairs computed.
 qint64 ComputeTables(const TCentralJob& job, const TCentralJob::TRegionPart& region, int index,
     TAnalysisSolver& solver, TSystemTables& out)
 {
     out.SystemID = job.SystemIDs[std::size_t(index)];
     out.Jumps1.assign(1, 0);
     out.Jumps2.assign(1, 0);
-    if (region.Count < 2 || !solver.Solve(job.Systems[std::size_t(index)]))
+    const std::span<const int> members(job.Vertices.data() + region.First, std::size_t(region.Count));
+    if (region.Count < 2 || !solver.SolveForTargets(job.Vertices[std::size_t(index)], members))
         return region.Count - 1;
     for (int h = region.First; h < region.First + region.Count; ++h) {
         if (h == index)

@@ -1,7 +1,7 @@
 #pragma once
 // Region central systems without the window: the score of a candidate from its jump tables, the
 // ranked rows of the region list, the jump list with its chart data, and the generator of every
-// system's tables (one solve per system, optionally on several threads).
+// system's tables (one solve per system that ends with its region, optionally on several threads).
 
 #include "analysis/uAnalysisSolver.h"
 #include "analysis/uProcessRegionCentral.h"
@@ -127,8 +127,8 @@ struct TCentralJob {
 
 // On the galaxy's thread.
 TCentralJob PrepareRegionCentral(const TGalaxy& galaxy);
-// On any thread: each system's tables from one solve from it, read for every other system of its
-// region. Unreachable pairs are left out; a table runs from 0 to the largest distance found.
+// On any thread: each system's tables from one solve from it, ended once its region's systems are
+// settled, read for every other system of its region. Unreachable pairs are left out; a table runs from 0 to the largest distance found.
 TCentralResult RunRegionCentral(const TCentralJob& job, const TCentralOptions& options = {});
 // Both, on the galaxy's thread.
 TCentralResult GenerateRegionCentral(const TGalaxy& galaxy, const TCentralOptions& options = {});

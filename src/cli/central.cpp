@@ -81,7 +81,8 @@ namespace {
         QString error;
         if (!ParseCentralArgs(args, request, &error))
             return UsageError(context, QStringLiteral("central"), error);
-        const TCommandUniverse universe = OpenCommandUniverse(context, TUniverseParts::Stations);
+        // The tables, the ranking and the jump list read only systems, regions and markets.
+        const TCommandUniverse universe = OpenCommandUniverse(context, TUniverseParts::Markets);
         if (!universe)
             return ExitError;
         TGalaxy& galaxy = *universe->Galaxy;

@@ -61,6 +61,7 @@ enum class TUniverseParts {
     Routing, // systems with their names, regions and security, the jumps and the exclusions
     Map, // the whole map with the user's notes and groups
     Stations, // also the reference data, stations and agents (the market tests need them)
+    Markets, // Stations without the agents: enough to tell the systems with a market
 };
 
 // Loads the parts asked for, the jumps and the route graph, and the stored block thresholds.

@@ -262,9 +262,9 @@ std::unique_ptr<TUniverse> OpenUniverse(const QString& home, QString* error, TUn
     try {
         // Routing needs no reference data; the market tests need the stations' operations.
         const bool withStations = parts == TUniverseParts::Stations;
-        galaxy.Load(withStations                   ? TGalaxy::TLoadParts::Everything
-                : parts == TUniverseParts::Routing ? TGalaxy::TLoadParts::RoutingOnly
-                                                   : TGalaxy::TLoadParts::MapOnly);
+        galaxy.Load(withStations || parts == TUniverseParts::Markets ? TGalaxy::TLoadParts::Everything
+                : parts == TUniverseParts::Routing                       ? TGalaxy::TLoadParts::RoutingOnly
+                                                                         : TGalaxy::TLoadParts::MapOnly);
         TJumpData jumps = ReadJumps(galaxy, galaxy.MapConnection, {});
         BuildRouteGraph(galaxy, jumps, {});
         AttachJumps(galaxy, std::move(jumps));
@@ -274,6 +274,8 @@ std::unique_ptr<TUniverse> OpenUniverse(const QString& home, QString* error, TUn
             TLoadHandlers(galaxy, TLoaderHost {})
                 .StationsLoaded(
                     LoadStationsAndAgents(galaxy, galaxy.MapConnection, galaxy.CustomConnection, {}));
+        else if (parts == TUniverseParts::Markets)
+            TLoadHandlers(galaxy, TLoaderHost {}).StationsLoaded(LoadStations(galaxy, galaxy.MapConnection, {}));
     } catch (const std::exception& e) {
         return fail(
             QStringLiteral("fatal: unable to load the universe: %1").arg(QString::fromUtf8(e.what())));

@@ -7,7 +7,6 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLinearGradient>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -302,25 +301,30 @@ void DrawFrame(const TGalaxy& galaxy, QPainter& painter, QSize size, TMapRendere
 
 namespace {
 
-// Placement cells: a box is checked only against the names in the cells it touches.
+// Placement cells: a box is checked only against the names in the cells it touches. A placed box
+// is listed in every cell it touches, so two boxes that meet share the cell of a common point.
 constexpr int NameCell = 64;
 
-qint64 CellKey(int cx, int cy)
+struct TCellSpan {
+    int Left, Top, Right, Bottom;
+};
+
+TCellSpan CellsOf(const TMapRenderer& R, const QRect& box)
 {
-    return (qint64(cx) << 32) ^ qint64(quint32(cy));
+    const int rows = int(R.NameGrid.size()) / std::max(R.NameGridColumns, 1);
+    auto column = [&R](int x) { return std::clamp(x / NameCell, 0, R.NameGridColumns - 1); };
+    auto row = [rows](int y) { return std::clamp(y / NameCell, 0, rows - 1); };
+    return { column(box.left()), row(box.top()), column(box.right()), row(box.bottom()) };
 }
 
 bool Overlaps(const TMapRenderer& R, const QRect& box)
 {
-    for (int cy = box.top() / NameCell - 1; cy <= box.bottom() / NameCell + 1; ++cy)
-        for (int cx = box.left() / NameCell - 1; cx <= box.right() / NameCell + 1; ++cx) {
-            const auto it = R.NameGrid.find(CellKey(cx, cy));
-            if (it == R.NameGrid.end())
-                continue;
-            for (const int i : it->second)
+    const TCellSpan c = CellsOf(R, box);
+    for (int cy = c.Top; cy <= c.Bottom; ++cy)
+        for (int cx = c.Left; cx <= c.Right; ++cx)
+            for (const int i : R.NameGrid[std::size_t(cy * R.NameGridColumns + cx)])
                 if (R.PlacedNames[std::size_t(i)].Box.intersects(box))
                     return true;
-        }
     return false;
 }
 
@@ -328,9 +332,21 @@ void Occupy(TMapRenderer& R, const QRect& box, const TSystem* system, TMapRender
 {
     const int index = int(R.PlacedNames.size());
     R.PlacedNames.push_back({ system, box, priority });
-    for (int cy = box.top() / NameCell; cy <= box.bottom() / NameCell; ++cy)
-        for (int cx = box.left() / NameCell; cx <= box.right() / NameCell; ++cx)
-            R.NameGrid[CellKey(cx, cy)].push_back(index);
+    const TCellSpan c = CellsOf(R, box);
+    for (int cy = c.Top; cy <= c.Bottom; ++cy)
+        for (int cx = c.Left; cx <= c.Right; ++cx)
+            R.NameGrid[std::size_t(cy * R.NameGridColumns + cx)].push_back(index);
+}
+
+// Empty cells for a surface of that size, keeping the cells' buffers between frames.
+void ClearNameGrid(TMapRenderer& R, int width, int height)
+{
+    const int columns = std::max(1, (width + NameCell - 1) / NameCell);
+    const int rows = std::max(1, (height + NameCell - 1) / NameCell);
+    R.NameGridColumns = columns;
+    R.NameGrid.resize(std::size_t(columns) * std::size_t(rows));
+    for (std::vector<int>& cell : R.NameGrid)
+        cell.clear();
 }
 
 } // namespace
@@ -340,7 +356,13 @@ void DrawNames(TMapFrame& frame)
     TMapRenderer& R = frame.Renderer;
     R.PlacedNames.clear();
     R.SkippedNames.clear();
-    R.NameGrid.clear();
+    ClearNameGrid(R, frame.Projection.Width(), frame.Projection.Height());
+    // A system asked for twice keeps its first name: one mark per system and frame.
+    R.NamedInFrame.resize(std::size_t(frame.Galaxy.Systems.Count()), 0);
+    if (++R.NameFrame == 0) {
+        std::fill(R.NamedInFrame.begin(), R.NamedInFrame.end(), 0);
+        R.NameFrame = 1;
+    }
     std::vector<TMapRenderer::TNameRequest>& requests = R.NameRequests;
     // By priority, keeping the drawing order within one; a system asked twice keeps its first.
     std::stable_sort(requests.begin(), requests.end(),
@@ -349,7 +371,6 @@ void DrawNames(TMapFrame& frame)
     // The legend's panel is taken first; it is not a name.
     const QRect legend = RouteLegendBox(frame);
     Occupy(R, legend, nullptr, TMapRenderer::RouteName);
-    QSet<const TSystem*> named;
     // Placed names never overlap, so they are drawn after placing, grouped by size and colour:
     // a pen or font change per name would cost more than the text.
     struct TPlaced {
@@ -365,7 +386,9 @@ void DrawNames(TMapFrame& frame)
         // While the view moves only the route and the focus keep their names.
         if (panning && q.Priority == TMapRenderer::OtherName)
             continue;
-        if (named.contains(q.System))
+        const std::size_t position = std::size_t(q.System->ListIndex);
+        const bool listed = position < R.NamedInFrame.size();
+        if (listed && R.NamedInFrame[position] == R.NameFrame)
             continue;
         const quint64 key = (quint64(quintptr(q.System)) << 8) ^ quint64(quint8(q.Points));
         auto it = R.NameTexts.find(key);
@@ -384,7 +407,8 @@ void DrawNames(TMapFrame& frame)
             continue;
         }
         Occupy(R, box, q.System, q.Priority);
-        named.insert(q.System);
+        if (listed)
+            R.NamedInFrame[position] = R.NameFrame;
         placed.push_back({ *it, q.At, q.Points, q.Colour });
     }
     std::stable_sort(placed.begin(), placed.end(), [](const TPlaced& a, const TPlaced& b) {

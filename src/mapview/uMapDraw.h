@@ -116,7 +116,12 @@ public:
     std::vector<TPlacedName> SkippedNames; // asked for but covering a name (or the legend) placed before
     // Laid-out names by system and size, kept while the same systems are drawn.
     QHash<quint64, QStaticText> NameTexts;
-    std::unordered_map<qint64, std::vector<int>> NameGrid; // placement cells -> PlacedNames
+    // Placement cells over the surface, row by row (cells past an edge fold into the last one):
+    // each holds the PlacedNames whose boxes touch it.
+    std::vector<std::vector<int>> NameGrid;
+    int NameGridColumns = 0;
+    std::vector<quint32> NamedInFrame; // by list position: the frame that placed its name
+    quint32 NameFrame = 0;
     struct TLinkSource {
         qint64 Jumps = -1;
         std::size_t Systems = 0;

@@ -92,8 +92,10 @@ void TCustomVertex::SetData(void* data)
 void TCustomVertex::SetPassable(bool passable)
 {
     Passable_ = passable;
-    if (Owner_)
+    if (Owner_) {
         Owner_->Passable_[Index_] = passable;
+        Owner_->ReachedOnly_ = false;
+    }
 }
 
 float TCustomVertex::Distance() const
@@ -103,9 +105,10 @@ float TCustomVertex::Distance() const
 
 void TCustomVertex::SetDistance(float distance)
 {
-    if (Owner_)
+    if (Owner_) {
         Owner_->Slots_[Index_].Dist = std::bit_cast<uint64_t>(double(distance));
-    else
+        Owner_->ReachedOnly_ = false;
+    } else
         Distance_ = distance;
 }
 
@@ -123,6 +126,7 @@ void TCustomVertex::SetPrevious(TCustomVertex* previous)
         return;
     }
     // Only a vertex of the same graph can be recorded in its flat results.
+    Owner_->ReachedOnly_ = false;
     Owner_->Slots_[Index_].Prev = previous && previous->Owner_ == Owner_ ? previous->Index_ : TDijkstra::None;
 }
 
@@ -198,6 +202,7 @@ int TDijkstra::AddVertex(std::unique_ptr<TCustomVertex> vertex)
     v->Owner_ = this;
     v->Index_ = index;
     Dirty_ = true;
+    ReachedOnly_ = false;
     return int(index);
 }
 
@@ -221,6 +226,7 @@ void TDijkstra::AssignLinks(std::vector<void*> data, std::vector<uint32_t> offse
     Data_ = std::move(data);
     Passable_.assign(count, 1);
     Slots_.assign(count, { std::bit_cast<uint64_t>(InfinityD), 0, None });
+    ReachedOnly_ = false;
     Offsets_ = std::move(offsets);
     Targets_ = std::move(targets);
     uint32_t maxDegree = 0;
@@ -264,6 +270,7 @@ void TDijkstra::SetPassableOf(int index, bool passable)
     if (!HasVertex(index))
         return;
     Passable_[std::size_t(index)] = passable;
+    ReachedOnly_ = false;
     if (std::size_t(index) < Vertices_.size())
         Vertices_[std::size_t(index)]->Passable_ = passable;
 }
@@ -316,6 +323,7 @@ int TDijkstra::IndexOfData(void* data) const
 
 int32_t TDijkstra::StartIndexOrThrow(void* startData)
 {
+    ReachedOnly_ = false;
     if (Dirty_)
         Finalize();
     ResetVertices();
@@ -336,7 +344,7 @@ void TDijkstra::Solve(void* startData)
     const std::size_t count = Slots_.size();
     for (std::size_t i = 0; i < count; ++i)
         Slots_[i].Cost = Passable_[i] ? std::max(OnStepCost_(Data_[i]), 0) : Impassable;
-    Run(uint32_t(start));
+    Run<false>(uint32_t(start), [](uint32_t) { return false; });
 }
 
 void TDijkstra::Solve(void* startData, std::span<const int32_t> stepCosts)
@@ -344,7 +352,7 @@ void TDijkstra::Solve(void* startData, std::span<const int32_t> stepCosts)
     Solve(startData, stepCosts, -1);
 }
 
-void TDijkstra::SetStepCosts(std::span<const int32_t> stepCosts)
+void TDijkstra::ApplyStepCosts(std::span<const int32_t> stepCosts)
 {
     if (stepCosts.size() != Slots_.size())
         throw EDijkstraError("One step cost per vertex required");
@@ -358,8 +366,37 @@ void TDijkstra::Solve(void* startData, std::span<const int32_t> stepCosts, int s
     if (Suspended_)
         return;
     const int32_t start = StartIndexOrThrow(startData);
-    SetStepCosts(stepCosts);
-    Run(uint32_t(start), HasVertex(stopAt) ? uint32_t(stopAt) : None);
+    ApplyStepCosts(stepCosts);
+    const uint32_t stop = HasVertex(stopAt) ? uint32_t(stopAt) : None;
+    Run<false>(uint32_t(start), [stop](uint32_t v) { return v == stop; });
+}
+
+uint32_t TDijkstra::MarkWanted(std::span<const int> vertices)
+{
+    Wanted_.resize(Slots_.size(), 0);
+    uint32_t wanted = 0;
+    for (const int v : vertices)
+        if (HasVertex(v) && !Wanted_[std::size_t(v)]) {
+            Wanted_[std::size_t(v)] = 1;
+            ++wanted;
+        }
+    return wanted;
+}
+
+template <bool Track> void TDijkstra::RunUntilWantedSettled(uint32_t start, std::span<const int> wanted)
+{
+    uint32_t left = MarkWanted(wanted);
+    // With nothing listed the solve runs to the end.
+    Run<Track>(start, [this, &left](uint32_t v) {
+        if (left == 0 || !Wanted_[v])
+            return false;
+        Wanted_[v] = 0;
+        return --left == 0;
+    });
+    // Marks of vertices never reached go here.
+    for (const int v : wanted)
+        if (HasVertex(v))
+            Wanted_[std::size_t(v)] = 0;
 }
 
 void TDijkstra::Solve(void* startData, std::span<const int32_t> stepCosts, std::span<const int> stopAfter)
@@ -367,19 +404,40 @@ void TDijkstra::Solve(void* startData, std::span<const int32_t> stepCosts, std::
     if (Suspended_)
         return;
     const int32_t start = StartIndexOrThrow(startData);
-    SetStepCosts(stepCosts);
-    Wanted_.resize(Slots_.size(), 0);
-    uint32_t wanted = 0;
-    for (const int v : stopAfter)
-        if (HasVertex(v) && !Wanted_[std::size_t(v)]) {
-            Wanted_[std::size_t(v)] = 1;
-            ++wanted;
-        }
-    // With nothing listed the solve runs to the end.
-    Run(uint32_t(start), None, wanted);
-    for (const int v : stopAfter)
-        if (HasVertex(v))
-            Wanted_[std::size_t(v)] = 0;
+    ApplyStepCosts(stepCosts);
+    RunUntilWantedSettled<false>(uint32_t(start), stopAfter);
+}
+
+void TDijkstra::SetStepCosts(std::span<const int32_t> stepCosts)
+{
+    if (stepCosts.size() != Slots_.size())
+        throw EDijkstraError("One step cost per vertex required");
+    StepCosts_.assign(stepCosts.begin(), stepCosts.end());
+    ReachedOnly_ = false;
+}
+
+void TDijkstra::SolveUntilSettled(int start, std::span<const int> targets)
+{
+    if (Suspended_)
+        return;
+    if (!HasVertex(start) || StepCosts_.size() != Slots_.size())
+        throw EDijkstraError(MissingStartText);
+    if (Dirty_)
+        Finalize();
+    if (!ReachedOnly_) {
+        ResetVertices();
+        ApplyStepCosts(StepCosts_);
+        Reached_.clear();
+        ReachedOnly_ = true;
+    }
+    for (const uint32_t v : Reached_) {
+        Slots_[v].Dist = std::bit_cast<uint64_t>(InfinityD);
+        Slots_[v].Prev = None;
+    }
+    Reached_.clear();
+    // Nothing to wait for: no solve (a whole one would not end early).
+    if (!targets.empty())
+        RunUntilWantedSettled<true>(uint32_t(start), targets);
 }
 
 namespace {
@@ -394,7 +452,7 @@ const TDijkstra::TEntry TDijkstra::HeapEnd { UINT64_MAX, None };
 // entered, a vertex's first distance is already its best: pops come in distance order, so a later
 // predecessor is never closer. Hence no vertex improves while it waits in the heap, each waits at
 // most once, and the keys stored in the entries are the vertices' live distances.
-void TDijkstra::Run(uint32_t start, uint32_t stopAt, uint32_t wantedLeft)
+template <bool Track, class Settled> void TDijkstra::Run(uint32_t start, Settled settled)
 {
     TSlot* s = Slots_.data();
     const uint32_t* offsets = Offsets_.data();
@@ -414,6 +472,8 @@ void TDijkstra::Run(uint32_t start, uint32_t stopAt, uint32_t wantedLeft)
         heap[nextFree] = entry;
         heapsift::SiftUp(heap, nextFree, KeyAbove);
         heap[++nextFree] = HeapEnd;
+        if constexpr (Track)
+            Reached_.push_back(entry.Vertex);
     };
 
     s[start].Dist = std::bit_cast<uint64_t>(0.0);
@@ -425,9 +485,7 @@ void TDijkstra::Run(uint32_t start, uint32_t stopAt, uint32_t wantedLeft)
         heap[nextFree] = HeapEnd;
         heapsift::SiftDown<true>(heap, nextFree, KeyAbove);
         // Popped means settled: every vertex on its chain was popped before it.
-        if (v == stopAt)
-            break;
-        if (wantedLeft != 0 && Wanted_[v] != 0 && --wantedLeft == 0)
+        if (settled(v))
             break;
 
         // Without branches, as whether an arc improves is unpredictable: distances compare as

@@ -154,6 +154,15 @@ public:
     // indexes are ignored.
     void Solve(void* startData, std::span<const int32_t> stepCosts, std::span<const int> stopAfter);
 
+    // Many solves over the same costs (one per system for the region tables): the costs are taken
+    // once, and each solve from a vertex index resets only what the one before reached and ends once
+    // every vertex of targets is settled (or nothing is left). The targets' distances and chains are
+    // then final, as after the whole solve; what other vertices read may not be. A change of links,
+    // passable flags or another kind of solve between them costs one whole reset. Raises on a start
+    // out of range or a cost list of another length.
+    void SetStepCosts(std::span<const int32_t> stepCosts);
+    void SolveUntilSettled(int start, std::span<const int> targets);
+
     // Builds the flat link arrays now instead of at the next solve.
     void Finalize();
     void ResetVertices();
@@ -189,9 +198,15 @@ private:
     static const TEntry HeapEnd;
 
     int32_t StartIndexOrThrow(void* startData);
-    void SetStepCosts(std::span<const int32_t> stepCosts);
-    // Ends when stopAt is settled, or when the last of wantedLeft vertices marked in Wanted_ is.
-    void Run(uint32_t start, uint32_t stopAt = None, uint32_t wantedLeft = 0);
+    // The costs into the slots, an impassable vertex's as Impassable; raises on another length.
+    void ApplyStepCosts(std::span<const int32_t> stepCosts);
+    // Marks the vertices in Wanted_ and returns how many distinct ones there are.
+    uint32_t MarkWanted(std::span<const int> vertices);
+    // Runs until every vertex of wanted is settled (to the end when none is); clears the marks.
+    template <bool Track> void RunUntilWantedSettled(uint32_t start, std::span<const int> wanted);
+    // Settles vertices from start until settled(v) answers true; with Track every vertex reached is
+    // listed in Reached_.
+    template <bool Track, class Settled> void Run(uint32_t start, Settled settled);
     void MakeVertices() const;
 
     // Empty or one per vertex; a graph from AssignLinks fills it only when GetVertex is asked.
@@ -206,6 +221,10 @@ private:
     std::vector<uint32_t> Improved_; // one expansion's improved neighbours
     std::vector<uint8_t> Wanted_; // vertices a solve waits for; all clear between solves
     std::vector<TEntry> Heap_; // slot 0 unused, kept between solves
+    // SolveUntilSettled's state: its costs and the vertices its last solve reached.
+    std::vector<int32_t> StepCosts_;
+    std::vector<uint32_t> Reached_;
+    bool ReachedOnly_ = false; // only the Reached_ slots differ from a reset with StepCosts_
     bool Dirty_ = true;
     bool Suspended_ = false;
     TStepCost OnStepCost_;

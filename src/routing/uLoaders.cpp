@@ -192,50 +192,87 @@ void BuildRouteGraph(TGalaxy& galaxy, const std::function<bool()>& stop, std::sp
     InstallSolver(galaxy, std::move(graph));
 }
 
-TStationData LoadStationsAndAgents(
-    TGalaxy& galaxy, const QSqlDatabase& map, const QSqlDatabase& custom, const std::function<bool()>& stop)
+namespace {
+
+// Objects by ID, the first of an ID winning as a search of the list would: one lookup per row
+// instead of a scan.
+template <class List> auto IndexByID(const List& list)
 {
-    TStationData data;
+    QHash<qint32, std::remove_cvref_t<decltype(*list.Object(0))>*> index;
+    index.reserve(list.Count());
+    for (int i = list.Count() - 1; i >= 0; --i) // from the end, so the first of an ID stays
+        index.insert(list.Object(i)->ID, list.Object(i));
+    return index;
+}
+
+} // namespace
+
+namespace {
+
+// The stations into data; false when stop said so.
+bool ReadStations(TGalaxy& galaxy, const QSqlDatabase& map, const std::function<bool()>& stop, TStationData& data)
+{
     data.Stations = std::make_unique<TKeyedList<TStation>>();
     data.Agents = std::make_unique<TKeyedList<TAgent>>();
-    auto stopping = [&stop] { return stop && stop(); };
-
     TCorporation* const unknownCorporation = galaxy.CorporationByID(-1);
-    // Every agent names its station: an index instead of a scan per agent.
-    QHash<qint32, TStation*> stations;
-    for (QSqlQuery q = RunQuery(map, kStationStatement); q.next();) {
-        const qint32 systemID = q.value(4).toInt();
+    const auto corporations = IndexByID(galaxy.Corporations);
+    const auto operations = IndexByID(galaxy.Operations);
+    data.Stations->Reserve(int(std::min<qint64>(RowEstimate(map, QStringLiteral("stations")), 1 << 22)));
+    for (TRowReader q(map, kStationStatement); q.Next();) {
+        const qint32 systemID = q.Int(4);
         if (systemID > 30000000) {
             auto station = std::make_unique<TStation>(&galaxy);
-            station->ID = q.value(0).toInt();
-            station->Name = q.value(1).toString();
-            TCorporation* corporation = galaxy.CorporationByID(q.value(3).toInt());
+            station->ID = q.Int(0);
+            station->Name = q.Text(1);
+            TCorporation* corporation = corporations.value(q.Int(3));
             station->Corporation = corporation ? corporation : unknownCorporation;
             station->System = galaxy.SystemByID(systemID);
-            station->Operation = galaxy.OperationByID(q.value(2).toInt());
-            if (!stations.contains(station->ID))
-                stations.insert(station->ID, station.get());
+            station->Operation = operations.value(q.Int(2));
             const QString key = QString::number(station->ID);
             data.Stations->Add(key, station.release());
         }
-        if (stopping())
-            return data;
+        if (stop && stop())
+            return false;
     }
+    return true;
+}
 
-    for (QSqlQuery q = RunQuery(map, kAgentStatement); q.next();) {
+} // namespace
+
+TStationData LoadStations(TGalaxy& galaxy, const QSqlDatabase& map, const std::function<bool()>& stop)
+{
+    TStationData data;
+    ReadStations(galaxy, map, stop, data);
+    return data;
+}
+
+TStationData LoadStationsAndAgents(
+    TGalaxy& galaxy, const QSqlDatabase& map, const QSqlDatabase& custom, const std::function<bool()>& stop)
+{
+    auto stopping = [&stop] { return stop && stop(); };
+    TStationData data;
+    if (!ReadStations(galaxy, map, stop, data))
+        return data;
+
+    // Every agent names its station.
+    const auto stations = IndexByID(*data.Stations);
+    const auto corporations = IndexByID(galaxy.Corporations);
+    const auto divisions = IndexByID(galaxy.Divisions);
+    data.Agents->Reserve(int(std::min<qint64>(RowEstimate(map, QStringLiteral("agents")), 1 << 22)));
+    for (TRowReader q(map, kAgentStatement); q.Next();) {
         auto agent = std::make_unique<TAgent>();
-        agent->Name = q.value(0).toString();
-        agent->ID = q.value(1).toInt();
-        agent->Quality = q.value(2).toInt();
-        agent->Level = q.value(3).toInt();
-        agent->StationID = q.value(4).toInt();
-        agent->CorporationID = q.value(5).toInt();
-        agent->DivisionID = q.value(6).toInt();
-        agent->SolarSystemID = q.value(7).toInt();
+        agent->Name = q.Text(0);
+        agent->ID = q.Int(1);
+        agent->Quality = q.Int(2);
+        agent->Level = q.Int(3);
+        agent->StationID = q.Int(4);
+        agent->CorporationID = q.Int(5);
+        agent->DivisionID = q.Int(6);
+        agent->SolarSystemID = q.Int(7);
         agent->Station = stations.value(agent->StationID);
         agent->System = SystemInModel(galaxy, agent->SolarSystemID);
-        agent->Division = galaxy.DivisionByID(agent->DivisionID);
-        agent->Corporation = galaxy.CorporationByID(agent->CorporationID);
+        agent->Division = divisions.value(agent->DivisionID);
+        agent->Corporation = corporations.value(agent->CorporationID);
         if (agent->Station)
             agent->Station->Agents.push_back(agent.get());
         const QString key = QString::number(agent->ID);

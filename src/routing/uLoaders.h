@@ -62,6 +62,10 @@ struct TStationData {
     std::unique_ptr<TKeyedList<TAgent>> Agents;
 };
 
+// Reads only the stations (no agents) from map, as LoadStationsAndAgents reads them: enough for
+// the systems' markets. stop is asked after every row.
+TStationData LoadStations(TGalaxy& galaxy, const QSqlDatabase& map, const std::function<bool()>& stop);
+
 // Reads stations and agents from map and the agent notes from custom. stop is asked after every
 // row; a stopped read returns what it has. Throws EDatabaseError when a statement fails.
 TStationData LoadStationsAndAgents(

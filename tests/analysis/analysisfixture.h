@@ -87,9 +87,10 @@ struct TBuiltGalaxy {
     }
 };
 
-// The tiny generated universe with its jumps, route graph and stations.
+// The tiny generated universe (or another generated one) with its jumps, route graph and stations.
 struct TTinyWithStations : TinyUniverse {
-    TTinyWithStations()
+    explicit TTinyWithStations(const QString& folder = {})
+        : TinyUniverse(folder)
     {
         if (!ok())
             return;

@@ -1,11 +1,14 @@
 // Region central systems: the score, the ranking of the region list, the jump list and its chart
-// data, and the generator of the tables (one solve per system against one per pair, with threads).
+// data, and the generator of the tables (one solve per system against one per pair and against
+// whole solves, with threads).
 #include "analysis/uRegionCentral.h"
 #include "analysisfixture.h"
 #include "routing/uRoute.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <numeric>
 
 using Table = TRegionJumpArray;
 Q_DECLARE_METATYPE(TRegionJumpArray)
@@ -70,18 +73,20 @@ struct Ranked : TBuiltGalaxy {
     }
 };
 
-// The reference: one PathLength per ordered pair, on the galaxy's own solver.
-TRegionCentralData PerPair(TGalaxy& galaxy)
+// Tables with jumps(c, h) = PathLength(c, h) - 1; lengthsFrom(c) is called before c's pairs.
+template <class From, class Length>
+TRegionCentralData TablesBy(const TGalaxy& galaxy, From lengthsFrom, Length length)
 {
     TRegionCentralData data;
     for (const auto& e : galaxy.Regions) {
         TRegionTables region { e.Object->ID, {} };
         for (TSystem* c : e.Object->Systems) {
             TSystemTables tables { c->ID, { 0 }, { 0 } };
+            lengthsFrom(c);
             for (TSystem* h : e.Object->Systems) {
                 if (h == c)
                     continue;
-                const qint32 d = PathLength(galaxy, c, h) - 1;
+                const qint32 d = length(c, h) - 1;
                 if (d <= 0)
                     continue;
                 tables.Jumps1.resize(std::max<std::size_t>(tables.Jumps1.size(), std::size_t(d) + 1), 0);
@@ -95,6 +100,24 @@ TRegionCentralData PerPair(TGalaxy& galaxy)
         data.Regions.push_back(region);
     }
     return data;
+}
+
+// The reference: one PathLength per ordered pair, on the galaxy's own solver.
+TRegionCentralData PerPair(TGalaxy& galaxy)
+{
+    return TablesBy(
+        galaxy, [](TSystem*) {}, [&galaxy](TSystem* c, TSystem* h) { return PathLength(galaxy, c, h); });
+}
+
+// The reference: one whole solve from each system over the whole graph.
+TRegionCentralData FullSolves(const TGalaxy& galaxy)
+{
+    TAnalysisSolver solver;
+    if (!solver.Prepare(galaxy))
+        return {};
+    return TablesBy(
+        galaxy, [&solver](TSystem* c) { solver.Solve(c); },
+        [&solver](TSystem*, TSystem* h) { return solver.PathLength(h); });
 }
 
 void CompareData(const TRegionCentralData& actual, const TRegionCentralData& expected)
@@ -321,6 +344,62 @@ private slots:
         QVERIFY(!progress.isEmpty());
         QCOMPARE(progress.last().SystemsDone, g.Systems.Count());
         QCOMPARE(progress.last().Region, int(expected.Regions.size()));
+    }
+
+    // On a generated universe with its unreachable regions: the solves that end with their region
+    // give the tables of whole solves, under every preference and with blocked and avoided systems.
+    void sameAsFullSolves_data()
+    {
+        QTest::addColumn<int>("preference");
+        QTest::addColumn<bool>("exclusions");
+        for (const auto& [name, preference] : { std::pair { "shortest", PreferShortest },
+                 std::pair { "prefer high", PreferHigh }, std::pair { "prefer low", PreferLow } }) {
+            QTest::newRow(name) << int(preference) << false;
+            QTest::newRow(qPrintable(QString(name) + ", excluded")) << int(preference) << true;
+        }
+    }
+
+    void sameAsFullSolves()
+    {
+        QFETCH(int, preference);
+        QFETCH(bool, exclusions);
+        static QTemporaryDir dir;
+        static const bool generated = testsupport::runGenerator(
+            { "--out", dir.path() + "/u", "--scale", "0.1", "--seed", "7" });
+        QVERIFY(generated);
+        TTinyWithStations universe(dir.path() + "/u");
+        QVERIFY2(universe.ok(), qPrintable(universe.error));
+        TGalaxy& g = universe.g();
+        g.SecurityPreference = quint8(preference);
+        if (exclusions) {
+            // Every seventh system blocked, every eleventh avoided: paths bend and some systems
+            // of a region are cut off from the rest.
+            for (int i = 0; i < g.Systems.Count(); ++i) {
+                if (i % 7 == 3)
+                    g.Systems[i]->BlockThreshold = BlockedThreshold;
+                else if (i % 11 == 5)
+                    g.Systems[i]->BlockThreshold = AvoidedThreshold;
+            }
+        }
+        const TCentralResult result = GenerateRegionCentral(g);
+        QVERIFY(result.Error.isEmpty());
+        const TRegionCentralData expected = FullSolves(g);
+        CompareData(result.Data, expected);
+        // The universe is big enough to say something: long tables, markets, unreached pairs.
+        qint64 reached = 0, pairs = 0, markets = 0;
+        std::size_t longest = 0;
+        for (const TRegionTables& region : expected.Regions) {
+            pairs += qint64(region.Systems.size()) * qint64(region.Systems.size() - 1);
+            for (const TSystemTables& t : region.Systems) {
+                reached += std::accumulate(t.Jumps1.begin(), t.Jumps1.end(), qint64(0));
+                markets += std::accumulate(t.Jumps2.begin(), t.Jumps2.end(), qint64(0));
+                longest = std::max(longest, t.Jumps1.size());
+            }
+        }
+        QVERIFY(g.Systems.Count() > 400);
+        QVERIFY(longest > 8);
+        QVERIFY(markets > 0);
+        QCOMPARE(reached < pairs, exclusions);
     }
 
     // A cancel stops the work early; only regions finished in order are returned.

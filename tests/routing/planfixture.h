@@ -8,6 +8,7 @@
 #include "testsupport.h"
 
 #include <QSqlQuery>
+#include <QDir>
 #include <QSqlRecord>
 
 #include <memory>
@@ -18,13 +19,15 @@ struct TinyUniverse {
     std::unique_ptr<TGalaxy> galaxy;
     QString error;
 
-    TinyUniverse()
+    // folder: another generated universe's folder, read in place; empty: a copy of the tiny one.
+    explicit TinyUniverse(const QString& folder = {})
     {
-        map = TDbConnection::Open(home.file(QStringLiteral("map.db")), TOpenMode::ExistingOnly, &error);
-        custom = TDbConnection::Open(home.file(QStringLiteral("custom.db")), TOpenMode::ExistingOnly, &error);
+        const QDir dir(folder.isEmpty() ? home.path() : folder);
+        map = TDbConnection::Open(dir.filePath(QStringLiteral("map.db")), TOpenMode::ExistingOnly, &error);
+        custom = TDbConnection::Open(dir.filePath(QStringLiteral("custom.db")), TOpenMode::ExistingOnly, &error);
         if (!map || !custom)
             return;
-        galaxy = std::make_unique<TGalaxy>(home.path());
+        galaxy = std::make_unique<TGalaxy>(dir.path());
         galaxy->MapConnection = map->Db();
         galaxy->CustomConnection = custom->Db();
         try {

@@ -202,6 +202,7 @@ private slots:
     void randomGraphs();
     void repeatedSolvesAgree();
     void handedInCostsAgree();
+    void settledTargetsAgree();
     void stopAfterListedVertices();
 };
 
@@ -627,6 +628,72 @@ void TestDijkstra::handedInCostsAgree()
 
     const std::vector<int32_t> tooFew(10, 1);
     QVERIFY_THROWS_EXCEPTION(EDijkstraError, g.graph.Solve(g.data(3), tooFew));
+}
+
+// Solves that end once their targets are settled give those targets the distances and chains of
+// whole solves, run back to back (each resetting only what the one before reached) and with a
+// whole solve, a blocked vertex or new costs in between; unreached targets stay unreached.
+void TestDijkstra::settledTargetsAgree()
+{
+    TestGraph g(400);
+    fillRandom(g, 41u, 900);
+    QRandomGenerator random(42u);
+    struct Case {
+        int start;
+        std::vector<int> targets;
+    };
+    std::vector<Case> cases;
+    for (int k = 0; k < 30; ++k) {
+        Case c { int(random.bounded(400)), {} };
+        for (int t = 0, n = 1 + int(random.bounded(12)); t < n; ++t)
+            c.targets.push_back(int(random.bounded(400u)));
+        cases.push_back(c);
+    }
+    auto expected = [&g](const Case& c) {
+        g.graph.Solve(g.data(c.start), g.cost);
+        std::vector<std::pair<double, std::vector<int>>> out;
+        for (const int t : c.targets)
+            out.emplace_back(g.graph.DistanceOf(t), g.graph.PathTo(t));
+        return out;
+    };
+    auto settled = [&g](const Case& c) {
+        g.graph.SolveUntilSettled(c.start, c.targets);
+        std::vector<std::pair<double, std::vector<int>>> out;
+        for (const int t : c.targets)
+            out.emplace_back(g.graph.DistanceOf(t), g.graph.PathTo(t));
+        return out;
+    };
+    for (const int round : { 0, 1 }) {
+        std::vector<std::vector<std::pair<double, std::vector<int>>>> whole;
+        for (const Case& c : cases)
+            whole.push_back(expected(c));
+        g.graph.SetStepCosts(g.cost);
+        int unreached = 0, cut = 0;
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            QCOMPARE(settled(cases[k]), whole[k]);
+            unreached += int(std::ranges::count_if(whole[k], [](const auto& r) { return std::isinf(r.first); }));
+            // Fewer vertices reached than by the whole solve: the search ended early.
+            int reached = 0;
+            for (int v = 0; v < 400; ++v)
+                reached += std::isinf(g.graph.DistanceOf(v)) ? 0 : 1;
+            cut += reached < 300 ? 1 : 0;
+        }
+        QVERIFY(unreached > 0);
+        QVERIFY(cut > 0);
+        // Interleaved with whole solves.
+        for (std::size_t k = 0; k < cases.size(); k += 3) {
+            QCOMPARE(settled(cases[k]), whole[k]);
+            QCOMPARE(expected(cases[k]), whole[k]);
+        }
+        // The second round: a target blocked and other costs.
+        if (round == 0) {
+            g.block(int(cases[0].targets[0] == 0 ? 1 : cases[0].targets[0]));
+            for (int32_t& c : g.cost)
+                c = c == 5 ? 1 : c;
+        }
+    }
+    QVERIFY_THROWS_EXCEPTION(EDijkstraError, g.graph.SolveUntilSettled(400, {}));
+    QVERIFY_THROWS_EXCEPTION(EDijkstraError, g.graph.SetStepCosts(std::vector<int32_t>(3, 1)));
 }
 
 void TestDijkstra::stopAfterListedVertices()
