@@ -6,7 +6,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export CCACHE_SLOPPINESS := include_file_mtime,include_file_ctime,time_macros
 
-.PHONY: all deps build run demo test test-asan test-tsan bench fuzz screenshot clean
+.PHONY: all deps build app run demo test test-asan test-tsan bench fuzz screenshot clean
 
 all: build
 
@@ -18,6 +18,10 @@ build/build.ninja: | deps
 
 build: deps build/build.ninja
 	cmake --build build -j $(JOBS)
+
+# Only what `make run` and the screenshots start: the application, the tool and the generator.
+app: deps build/build.ninja
+	cmake --build build -j $(JOBS) --target qormap qormap-cli qormap-genuniverse
 
 test: build
 	cd build && ctest --output-on-failure -j $(JOBS)
@@ -62,7 +66,7 @@ bench: deps build-bench/build.ninja
 	cmake --build build-bench -j $(JOBS)
 	scripts/run-bench build-bench
 
-demo: build
+demo: app
 	scripts/make-demo build $(DEMO)
 
 run: demo
