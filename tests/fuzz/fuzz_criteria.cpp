@@ -9,8 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::App();
     const QString text = QString::fromUtf8(fuzz::Bytes(data, size));
-    TComparison comparison;
-    ParseComparison(text, comparison);
+    cli::TComparison comparison;
+    cli::ParseComparison(text, comparison);
 
     agentsearch::TAgentCriteria agents;
     agents.Name = text;
