@@ -1,8 +1,10 @@
 // The CSV import (ImportUniverse: read, check, write map.db in one transaction, load it back as the
 // application does, move it into place) against the sqlite3 shell's .import of the same files into
 // the same schema and indexes, alternated round by round in one run. Target: at most 3x.
-// Usage: bench_import [FOLDER] — FOLDER holds the CSV files (e.g. those of qormap-genuniverse --scale 10
-// --csv FOLDER); without it the scale 10 universe is generated into a temporary folder first.
+// Usage: bench_import [--with-region-central] [FOLDER] — FOLDER holds the CSV files (e.g. those of
+// qormap-genuniverse --scale 10 --csv FOLDER); without it the scale 10 universe is generated into a
+// temporary folder first. --with-region-central also times one whole import with the region central
+// tables, which at that scale take minutes.
 // Run it pinned to one core (taskset -c 1) so that both sides get the same core.
 #include "app/uUniverseCsv.h"
 #include "model/uSchema.h"
@@ -43,7 +45,8 @@ double ChildrenCpu()
 {
     rusage u {};
     getrusage(RUSAGE_CHILDREN, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+        + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 struct TSample {
@@ -114,9 +117,12 @@ int main(int argc, char** argv)
         Die(QStringLiteral("no temporary folder"));
     // Options meant for the other benchmark programs are passed over.
     QString folder;
-    for (const QString& arg : app.arguments().mid(1))
+    bool withRegionCentral = false;
+    for (const QString& arg : app.arguments().mid(1)) {
         if (!arg.startsWith(QLatin1Char('-')))
             folder = arg;
+        withRegionCentral = withRegionCentral || arg == QLatin1String("--with-region-central");
+    }
     if (folder.isEmpty()) {
         folder = scratch.filePath(QStringLiteral("csv"));
         QProcess generator;
@@ -145,21 +151,26 @@ int main(int argc, char** argv)
             std::printf("round %d: import %.3f s wall %.3f s cpu, sqlite3 .import %.3f s wall %.3f s cpu\n",
                 round + 1, i.Wall, i.Cpu, s.Wall, s.Cpu);
         }
-        // The whole command's work once, with the region central tables, for the record.
-        QFile::remove(QDir(home).filePath(QStringLiteral("map.db")));
-        QElapsedTimer wall;
-        wall.start();
-        TImportOptions options;
-        options.From = folder;
-        options.Home = home;
-        options.Threads = 1;
-        const TImportReport report = ImportUniverse(options);
-        std::printf("import with region central tables (1 thread): %.3f s wall, %lld systems\n",
-            wall.nsecsElapsed() / 1e9, static_cast<long long>(report.Systems));
+        if (withRegionCentral) {
+            // The whole command's work once, with the region central tables, for the record.
+            QFile::remove(QDir(home).filePath(QStringLiteral("map.db")));
+            QElapsedTimer wall;
+            const double cpu = ProcessCpu();
+            wall.start();
+            TImportOptions options;
+            options.From = folder;
+            options.Home = home;
+            options.Threads = 1;
+            const TImportReport report = ImportUniverse(options);
+            std::printf(
+                "import with region central tables (1 thread): %.3f s wall %.3f s cpu, %lld systems\n",
+                wall.nsecsElapsed() / 1e9, ProcessCpu() - cpu, static_cast<long long>(report.Systems));
+        }
     } catch (const std::exception& e) {
         Die(QString::fromUtf8(e.what()));
     }
-    std::printf("median of %d rounds: import %.3f s wall %.3f s cpu, sqlite3 .import %.3f s wall %.3f s cpu\n",
+    std::printf(
+        "median of %d rounds: import %.3f s wall %.3f s cpu, sqlite3 .import %.3f s wall %.3f s cpu\n",
         kRounds, Median(importWall), Median(importCpu), Median(shellWall), Median(shellCpu));
     std::printf("import / sqlite3 .import = %.2f wall, %.2f cpu (target <= 3.00)\n",
         Median(importWall) / Median(shellWall), Median(importCpu) / Median(shellCpu));

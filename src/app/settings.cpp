@@ -34,6 +34,7 @@ const std::array<TOptionSpec, OptionCount>& OptionTable()
         { O::ShowCharacters, "acShowCharacters", "显示人物位置", "显示人物位置", 0, true, "ShowCharacters", true, 2, 2 },
         { O::MyStation, "acMyStation", "我的空间站", "显示我的空间站信息", 0, false, "MyStation", false, 4, 4 },
         { O::RegionHot, "acRegionHot", "星域选择标识", "", 0, true, "RegionHotTrack", true, 15, LateWrite },
+        { O::ExactOptimise, "acExactOptimise", "精确优化", "优化航线时求证最优顺序", 0, false, "ExactOptimise", false, 16, LateWrite + 1 },
     } };
     // clang-format on
     return table;
@@ -248,6 +249,8 @@ TOptionFollowUp ExecuteOption(TOption option, bool checked, TGalaxy& galaxy)
     case TOption::RegionHot:
         galaxy.Display.RegionHotTrack = checked;
         return F::None;
+    case TOption::ExactOptimise:
+        return F::None; // the session keeps it (TSession::SetExactOptimise)
     }
     return F::None;
 }

@@ -39,8 +39,9 @@ enum class TOption : int {
     ShowCharacters,
     MyStation,
     RegionHot,
+    ExactOptimise,
 };
-inline constexpr std::size_t OptionCount = std::size_t(TOption::RegionHot) + 1;
+inline constexpr std::size_t OptionCount = std::size_t(TOption::ExactOptimise) + 1;
 
 // One row of the option table: everything the main window's action, the settings file and the
 // display options know of one checkable option.

@@ -385,12 +385,20 @@ bool TSession::Optimise(const std::function<void(const QString&)>& onError)
     m_optimising = true;
     m_stopOptimising = false;
     emit OptimisingChanged(true);
+    m_optimiseQuality.clear();
     TOptimiseOptions options;
     options.ProcessEvents = [] { QCoreApplication::processEvents(); };
     options.Stop = [this] { return m_stopOptimising; };
     options.OnError = onError;
+    options.Exact = m_exactOptimise;
+    TOptimiseStats stats;
+    options.Stats = &stats;
     TRoute result = OptimisePlan(*m_galaxy, *plan, options);
     const bool stopped = m_stopOptimising;
+    if (options.Exact && !stopped) {
+        const qint32 length = FullRouteLength(*m_galaxy, result);
+        m_optimiseQuality = OptimiseQualityText(stats, length < 0 ? -1 : length - 1);
+    }
     m_optimising = false;
     m_stopOptimising = false;
     emit OptimisingChanged(false);

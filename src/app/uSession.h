@@ -122,6 +122,12 @@ public:
     // Reorders the plan's unchecked entries to the shortest route; events run meanwhile. False
     // when it did not run to its end (stopped, or nothing to do); the plan is then unchanged.
     bool Optimise(const std::function<void(const QString&)>& onError = {});
+    // With exact on, the optimiser proves the best order where it can (the option "精确优化").
+    void SetExactOptimise(bool exact) { m_exactOptimise = exact; }
+    bool ExactOptimise() const { return m_exactOptimise; }
+    // What the last finished exact run proved of its order ("最优", or how far above the best
+    // possible it may be); empty otherwise.
+    const QString& OptimiseQuality() const { return m_optimiseQuality; }
     // Ends a running optimisation at its next step; the plan keeps its order.
     void StopOptimise();
 
@@ -174,6 +180,8 @@ private:
     std::vector<TExclusion> m_exclusions;
     bool m_optimising = false;
     bool m_stopOptimising = false;
+    bool m_exactOptimise = false;
+    QString m_optimiseQuality;
     bool m_loadFinished = false;
     std::vector<std::function<void()>> m_deferred;
 };

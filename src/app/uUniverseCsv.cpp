@@ -23,11 +23,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -385,7 +385,8 @@ private:
                 reader.Fail(QStringLiteral("%1 %2 is not a whole number").arg(p.Name, Quoted(text)));
             // The application reads every whole number of map.db as 32 bits.
             if (v.I != qint64(qint32(v.I)))
-                reader.Fail(QStringLiteral("%1 %2 is outside -2147483648 to 2147483647").arg(p.Name, Quoted(text)));
+                reader.Fail(
+                    QStringLiteral("%1 %2 is outside -2147483648 to 2147483647").arg(p.Name, Quoted(text)));
             v.Is = TValue::Int;
             return;
         }
@@ -406,11 +407,13 @@ private:
     }
 
     // A key the model is keyed by: once only.
-    static void Unique(const TCsvReader& reader, QHash<qint32, qsizetype>& seen, const QString& column, qint64 id)
+    static void Unique(
+        const TCsvReader& reader, QHash<qint32, qsizetype>& seen, const QString& column, qint64 id)
     {
         const auto it = seen.constFind(qint32(id));
         if (it != seen.constEnd())
-            reader.Fail(QStringLiteral("%1 %2 is given twice (first on line %3)").arg(column).arg(id).arg(*it));
+            reader.Fail(
+                QStringLiteral("%1 %2 is given twice (first on line %3)").arg(column).arg(id).arg(*it));
         seen.insert(qint32(id), reader.Line());
     }
 
@@ -449,12 +452,14 @@ private:
                 if (!m_regions.contains(qint32(row[r].I)))
                     reader.Fail(QStringLiteral("regionID %1 is not in regions.csv").arg(row[r].I));
                 if (!m_constellations.contains(qint32(row[k].I)))
-                    reader.Fail(QStringLiteral("constellationID %1 is not in constellations.csv").arg(row[k].I));
+                    reader.Fail(
+                        QStringLiteral("constellationID %1 is not in constellations.csv").arg(row[k].I));
                 return true;
             };
         if (table == QLatin1String("jumps")) {
-            m_skipReason = QStringLiteral("with a system that is not in solarSystems.csv (kept; the application "
-                                          "skips such rows)");
+            m_skipReason
+                = QStringLiteral("with a system that is not in solarSystems.csv (kept; the application "
+                                 "skips such rows)");
             return [this, key, f = col("fromSolarSystemID"), t = col("toSolarSystemID")](
                        const std::vector<TValue>& row, const TCsvReader&) {
                 const qint32 from = key(row, f), to = key(row, t);
@@ -475,8 +480,9 @@ private:
                 return true;
             };
         if (table == QLatin1String("stations")) {
-            m_skipReason = QStringLiteral("with a system that is not in solarSystems.csv (kept; the application "
-                                          "skips such rows)");
+            m_skipReason
+                = QStringLiteral("with a system that is not in solarSystems.csv (kept; the application "
+                                 "skips such rows)");
             return [this, key, c = col("stationID"), s = col("solarSystemID")](
                        const std::vector<TValue>& row, const TCsvReader&) {
                 const bool inSystem = m_systems.contains(key(row, s));
@@ -618,7 +624,8 @@ bool WriteRegionCentralTables(TGalaxy& galaxy, const QString& path, const QStrin
     TCentralOptions options;
     options.Threads = threads;
     if (progress)
-        options.OnProgress = [&progress](const TCentralProgress& p) { progress(p.SystemsDone, p.SystemCount); };
+        options.OnProgress
+            = [&progress](const TCentralProgress& p) { progress(p.SystemsDone, p.SystemCount); };
     TCentralResult result;
     try {
         result = GenerateRegionCentral(galaxy, options);
@@ -643,7 +650,8 @@ TImportReport ImportUniverse(const TImportOptions& options)
         Fail(QStringLiteral("the folder \"%1\" does not exist").arg(options.From));
     const QString mapPath = home.filePath(MapDatabaseName);
     if (QFileInfo::exists(mapPath) && !options.Replace)
-        Fail(QStringLiteral("%1 already exists (use --replace to replace it)").arg(QDir::toNativeSeparators(mapPath)));
+        Fail(QStringLiteral("%1 already exists (use --replace to replace it)")
+                 .arg(QDir::toNativeSeparators(mapPath)));
 
     TImportReport report;
     TRemoveUnlessKept part { mapPath + QStringLiteral(".import") };
@@ -679,7 +687,8 @@ TImportReport ImportUniverse(const TImportOptions& options)
     TRemoveUnlessKept tablesPart;
     {
         QString error;
-        const std::unique_ptr<TDbConnection> map = TDbConnection::Open(part.Path, TOpenMode::ReadOnly, &error);
+        const std::unique_ptr<TDbConnection> map
+            = TDbConnection::Open(part.Path, TOpenMode::ReadOnly, &error);
         if (!map)
             Fail(QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(part.Path), error));
         const std::unique_ptr<TDbConnection> custom = EmptyCustom();
@@ -744,10 +753,12 @@ QStringList ExportUniverse(const QString& home, const QString& to, bool replace)
         writer.EndRecord();
         QSaveFile file(out.filePath(table.File));
         if (!file.open(QIODevice::WriteOnly))
-            Fail(QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+            Fail(QStringLiteral("cannot write %1: %2")
+                     .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
         sqlite3_stmt* statement = nullptr;
-        const QByteArray sql
-            = QStringLiteral("select %1 from \"%2\"").arg(names.join(QStringLiteral(", ")), table.Table).toUtf8();
+        const QByteArray sql = QStringLiteral("select %1 from \"%2\"")
+                                   .arg(names.join(QStringLiteral(", ")), table.Table)
+                                   .toUtf8();
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
             Fail(QStringLiteral("map.db: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
         struct TFinalize {
@@ -770,7 +781,8 @@ QStringList ExportUniverse(const QString& home, const QString& to, bool replace)
                     break;
                 default: {
                     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
-                    writer.Text(std::string_view(text ? text : "", std::size_t(sqlite3_column_bytes(statement, c))));
+                    writer.Text(
+                        std::string_view(text ? text : "", std::size_t(sqlite3_column_bytes(statement, c))));
                 }
                 }
             }

@@ -131,6 +131,7 @@ struct TOptimiseRequest {
     QStringList Fixed; // systems of the plan whose entries keep their places
     quint8 Preference = 2; // TGalaxy::SecurityPreference
     bool Json = false;
+    bool Exact = false; // prove the best order where it can, with a lower bound elsewhere
 };
 
 // False with error set on bad usage.
@@ -151,6 +152,11 @@ struct TOptimiseResult {
     qint32 JumpsAfter = -1; // through the optimised order; -1 when no order has a route
     QStringList Errors; // segments whose optimisation ended on an error ("p:%d s:%d t:%d idx:%d")
     bool Final = true; // false when stopped early: the best order found until then
+    // With --exact: the fewest jumps any order can have, as far as proven (-1: no bound), and
+    // what that says of the order ("最优" or how far above the best possible it may be).
+    bool Exact = false;
+    qint32 LowerBound = -1;
+    QString Quality;
 };
 
 // What watches a running optimisation: Stop is asked between candidates (true ends it with the
@@ -162,11 +168,13 @@ struct TOptimiseWatch {
 
 // Applies the preference over the stored exclusions (read again from the custom database) and
 // runs the planner's optimiser over the plan.
-TOptimiseResult OptimiseRoute(
-    TGalaxy& galaxy, const TPlan& plan, quint8 preference, const TOptimiseWatch& watch = {});
+// With exact, the best order is proven where it can be (OptimisePlan's Exact).
+TOptimiseResult OptimiseRoute(TGalaxy& galaxy, const TPlan& plan, quint8 preference,
+    const TOptimiseWatch& watch = {}, bool exact = false);
 
 // One line per plan entry (name, security, region, "fixed" for checked ones), then the jumps
-// before and after ("unreachable" for -1), and a last line when the order is not final.
+// before and after ("unreachable" for -1), with --exact what it proved, and a last line when the
+// order is not final. The JSON form adds "lower_bound" and "optimal" with --exact.
 QString OptimiseText(const TOptimiseResult& result);
 QJsonObject OptimiseJson(const TOptimiseRequest& request, const TOptimiseResult& result);
 

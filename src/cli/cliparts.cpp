@@ -126,6 +126,12 @@ bool TakePreference(const TArgs& parsed, quint8& preference, QString* error)
     return true;
 }
 
+bool TakeFolder(const TArgs& parsed, const QString& option, QString& folder, QString* error)
+{
+    folder = parsed.Last(option);
+    return !folder.isEmpty() || Fail(error, QStringLiteral("--%1 FOLDER is required").arg(option));
+}
+
 QString JumpsText(qint64 jumps)
 {
     return QStringLiteral("%1 %2").arg(jumps).arg(

@@ -21,6 +21,8 @@ bool OptionValue(const QStringList& args, int& i, const QString& name, QString& 
 
 // Every --prefer value must be known; the last one given counts.
 bool TakePreference(const TArgs& parsed, quint8& preference, QString* error);
+// The folder a required "--option FOLDER" names.
+bool TakeFolder(const TArgs& parsed, const QString& option, QString& folder, QString* error);
 
 int UsageError(const TCliContext& context, const QString& command, const QString& message);
 

@@ -133,7 +133,7 @@ const std::vector<TCommand>& Commands()
 {
     static const std::vector<TCommand> commands { RouteCommand(), OptimiseCommand(), ParseLogCommand(),
         LocateCommand(), CheckUpdateCommand(), FindCommand(), CentralCommand(), ClosestCommand(),
-        AgentsCommand(), StationsCommand() };
+        AgentsCommand(), StationsCommand(), ImportCommand(), ExportCommand() };
     return commands;
 }
 

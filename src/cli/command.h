@@ -103,5 +103,7 @@ const TCommand& CentralCommand();
 const TCommand& ClosestCommand();
 const TCommand& AgentsCommand();
 const TCommand& StationsCommand();
+const TCommand& ImportCommand();
+const TCommand& ExportCommand();
 
 } // namespace cli

@@ -29,7 +29,7 @@ namespace {
                 context.Err << '\r' << text.leftJustified(72) << Qt::flush;
                 progressShown = true;
             };
-        const TOptimiseResult result = OptimiseRoute(galaxy, plan, request.Preference, watch);
+        const TOptimiseResult result = OptimiseRoute(galaxy, plan, request.Preference, watch, request.Exact);
         if (progressShown)
             context.Err << '\n';
         for (const QString& text : result.Errors)
@@ -77,6 +77,9 @@ const TCommand& OptimiseCommand()
                 .Help = QStringLiteral("check SYSTEM's entries in the plan; repeat for more") },
             PreferOption(QStringLiteral("shortest (default), high or low security")),
             JsonOption(QStringLiteral("print the result as one JSON object")),
+            { .Name = QStringLiteral("exact"),
+                .Help = QStringLiteral("the proven best order of up to 18 free waypoints between checked entries;\n"
+                                       "with more, stronger moves for about a second and a lower bound") },
         },
         .Summary = QStringLiteral("Reorders the waypoints as the route planner's optimiser does and prints the "
                                   "order, then the jumps before and after."),
@@ -99,7 +102,8 @@ bool ParseOptimiseArgs(const QStringList& args, TOptimiseRequest& request, QStri
 {
     request = TOptimiseRequest();
     TArgs parsed;
-    if (!SplitArgs(OptimiseCommand(), args, parsed, error) || !TakePreference(parsed, request.Preference, error))
+    if (!SplitArgs(OptimiseCommand(), args, parsed, error)
+        || !TakePreference(parsed, request.Preference, error))
         return false;
     const QStringList ends = parsed.Values.value(QStringLiteral("end"));
     if (ends.size() > 1)
@@ -113,6 +117,7 @@ bool ParseOptimiseArgs(const QStringList& args, TOptimiseRequest& request, QStri
     request.End = ends.value(0);
     request.Fixed = parsed.Values.value(QStringLiteral("fixed"));
     request.Json = parsed.Flags.contains(QStringLiteral("json"));
+    request.Exact = parsed.Flags.contains(QStringLiteral("exact"));
     return true;
 }
 
@@ -165,7 +170,7 @@ bool BuildOptimisePlan(const TGalaxy& galaxy, const TOptimiseRequest& request, T
 }
 
 TOptimiseResult OptimiseRoute(
-    TGalaxy& galaxy, const TPlan& plan, quint8 preference, const TOptimiseWatch& watch)
+    TGalaxy& galaxy, const TPlan& plan, quint8 preference, const TOptimiseWatch& watch, bool exact)
 {
     ResetRouting(galaxy, preference);
     const auto jumps = [&galaxy](const TRoute& route) {
@@ -176,6 +181,7 @@ TOptimiseResult OptimiseRoute(
     TOptimiseResult result;
     result.JumpsBefore = jumps(*route);
     TOptimiseOptions options;
+    options.Exact = exact;
     options.OnError = [&result](const QString& text) { result.Errors << text; };
     TOptimiseStats stats;
     options.Stats = &stats;
@@ -205,6 +211,12 @@ TOptimiseResult OptimiseRoute(
     galaxy.OnOptimiseProgress = previousProgress;
     result.Order = PlanEntriesOf(optimised);
     result.JumpsAfter = jumps(optimised);
+    result.Exact = exact;
+    if (exact && result.Final) {
+        result.Quality = OptimiseQualityText(stats, result.JumpsAfter);
+        if (!result.Quality.isEmpty())
+            result.LowerBound = result.JumpsAfter - qint32(stats.BoundGap);
+    }
     return result;
 }
 
@@ -219,6 +231,9 @@ QString OptimiseText(const TOptimiseResult& result)
             + (entry.Fixed ? QStringLiteral("  fixed\n") : QStringLiteral("\n"));
     text += QStringLiteral("before: %1\nafter:  %2\n")
                 .arg(JumpsOrUnreachable(result.JumpsBefore), JumpsOrUnreachable(result.JumpsAfter));
+    if (result.Exact && !result.Quality.isEmpty())
+        text
+            += QStringLiteral("exact:  %1 (at least %2)\n").arg(result.Quality, JumpsText(result.LowerBound));
     if (!result.Final)
         text += QStringLiteral("not final: interrupted, the best order found so far\n");
     return text;
@@ -244,6 +259,11 @@ QJsonObject OptimiseJson(const TOptimiseRequest& request, const TOptimiseResult&
     json[QStringLiteral("jumpsAfter")] = JumpsOrNull(result.JumpsAfter);
     json[QStringLiteral("reachable")] = result.JumpsAfter >= 0;
     json[QStringLiteral("final")] = result.Final;
+    if (result.Exact) {
+        json[QStringLiteral("lower_bound")] = JumpsOrNull(result.LowerBound);
+        json[QStringLiteral("optimal")]
+            = result.Final && result.LowerBound >= 0 && result.LowerBound == result.JumpsAfter;
+    }
     return json;
 }
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <chrono>
 #include <exception>
 #include <memory>
 
@@ -179,8 +180,32 @@ qint32 TLegTable::RouteLength(std::span<const int> indexes)
 
 qint32 FullRouteLength(TGalaxy& galaxy, const TRoute& route)
 {
-    TRoute full;
-    return RouteThrough(galaxy, route, full) ? full.Count() : -1;
+    // RouteThrough's count without building the route: each leg's chain, its solve ended once the
+    // leg's end is settled, the legs sharing their ends.
+    if (route.Count() < 2)
+        return 0;
+    TDijkstra* graph = galaxy.Graph.get();
+    if (!graph || graph->Suspended())
+        return -1;
+    std::vector<int32_t> costs;
+    PrepareStepCosts(galaxy, costs);
+    qint32 length = 1;
+    for (int i = 0; i + 1 < route.Count(); ++i) {
+        TSystem* from = route.Entry(i)->System;
+        TSystem* to = route.Entry(i + 1)->System;
+        if (!from || !to || !graph->HasVertex(to->VertexIndex))
+            return -1;
+        try {
+            graph->Solve(from, costs, to->VertexIndex);
+        } catch (const std::exception&) {
+            return -1;
+        }
+        const int leg = graph->PathSize(to->VertexIndex);
+        if (leg < 2)
+            return -1;
+        length += leg - 1;
+    }
+    return length;
 }
 
 namespace {
@@ -242,7 +267,7 @@ void SearchFullRoutes(TGalaxy& galaxy, const TSegmentParts& parts, std::vector<T
     try {
         permuter.Restart(0, best);
         qint32 bestLength = MaxInt;
-        TRoute candidate, full;
+        TRoute candidate, full, route;
         bool improved = true;
         bool stopped = false;
         while (improved && !stopped) {
@@ -258,7 +283,7 @@ void SearchFullRoutes(TGalaxy& galaxy, const TSegmentParts& parts, std::vector<T
                     break;
                 }
                 parts.Put(full, candidate.Systems);
-                const qint32 length = FullRouteLength(galaxy, full);
+                const qint32 length = RouteThrough(galaxy, full, route) ? route.Count() : -1;
                 if (options.Stats)
                     ++options.Stats->Candidates;
                 if (length >= 0 && length < bestLength) {
@@ -346,38 +371,55 @@ public:
         m_order = std::move(order);
         Recount();
     }
-    void Recount() { m_total = m_legs.Total(m_order); }
+    void Recount()
+    {
+        m_total = m_legs.Total(m_order);
+        m_next.resize(m_order.size());
+        for (std::size_t r = 0; r + 1 < m_order.size(); ++r)
+            m_next[r] = m_legs.Leg(m_order[r], m_order[r + 1]);
+    }
     qint64 Total() const { return m_total; }
 
-    // The sum of legs after the move.
-    qint64 MoveTotal(int from, int to) const
+    // Takes out the free entry at from: the moves from it are then scored by MoveTotal.
+    void Take(int from)
     {
-        if (from == to)
-            return m_total;
-        const int size = int(m_order.size());
-        const int p = m_head + from;
-        const int x = m_order[std::size_t(p)];
-        qint64 t = m_total;
-        const int prev = p > 0 ? m_order[std::size_t(p - 1)] : -1;
-        const int next = p + 1 < size ? m_order[std::size_t(p + 1)] : -1;
-        if (prev >= 0)
-            t -= m_legs.Leg(prev, x);
-        if (next >= 0)
-            t -= m_legs.Leg(x, next);
-        if (prev >= 0 && next >= 0)
-            t += m_legs.Leg(prev, next);
-        // Into the list without x, before its entry at q.
+        const std::size_t size = m_order.size();
+        m_p = m_head + from;
+        const int x = m_order[std::size_t(m_p)];
+        m_to.resize(size);
+        m_from.resize(size);
+        for (std::size_t r = 0; r < size; ++r) {
+            m_to[r] = m_legs.Leg(m_order[r], x);
+            m_from[r] = m_legs.Leg(x, m_order[r]);
+        }
+        m_removed = m_total;
+        const bool prev = m_p > 0, next = std::size_t(m_p) + 1 < size;
+        if (prev)
+            m_removed -= m_next[std::size_t(m_p - 1)];
+        if (next)
+            m_removed -= m_next[std::size_t(m_p)];
+        if (prev && next)
+            m_removed += m_legs.Leg(m_order[std::size_t(m_p - 1)], m_order[std::size_t(m_p + 1)]);
+    }
+
+    // The sum of legs after moving the entry taken out to the free place to: put back into the
+    // list without it, before its entry at q.
+    qint64 MoveTotal(int to) const
+    {
         const int q = m_head + to;
-        const auto without = [&](int r) { return m_order[std::size_t(r < p ? r : r + 1)]; };
-        const int before = q >= 1 ? without(q - 1) : -1;
-        const int after = q <= size - 2 ? without(q) : -1;
-        if (before >= 0 && after >= 0)
-            t -= m_legs.Leg(before, after);
-        if (before >= 0)
-            t += m_legs.Leg(before, x);
-        if (after >= 0)
-            t += m_legs.Leg(x, after);
-        return t;
+        if (q == m_p)
+            return m_total;
+        const std::size_t size = m_order.size();
+        if (q < m_p) {
+            const std::size_t after = std::size_t(q);
+            if (q == 0)
+                return m_removed + m_from[after];
+            return m_removed + m_to[after - 1] + m_from[after] - m_next[after - 1];
+        }
+        const std::size_t before = std::size_t(q);
+        if (before + 1 >= size)
+            return m_removed + m_to[before];
+        return m_removed + m_to[before] + m_from[before + 1] - m_next[before];
     }
 
     void Apply(int from, int to)
@@ -394,7 +436,58 @@ private:
     int m_head = 0;
     std::vector<int> m_order;
     qint64 m_total = 0;
+    std::vector<qint64> m_next; // the leg from each place to the next
+    // The entry taken out: its place, the sum without it, its legs from and to every place.
+    int m_p = 0;
+    qint64 m_removed = 0;
+    std::vector<qint64> m_to, m_from;
 };
+
+// After the search of single moves: the proven best order of a small segment, or stronger moves
+// and a lower bound for a larger one. A stop keeps the order found so far.
+void SearchFurther(
+    TGalaxy& galaxy, const TOrderLegs& legs, TMoveOrder& order, const TOptimiseOptions& options)
+{
+    TOptimiseStats ignored;
+    TOptimiseStats& stats = options.Stats ? *options.Stats : ignored;
+    const qint64 found = order.Total();
+    const auto report = [&galaxy](qint64 total) {
+        if (TOrderLegs::Reachable(total) && galaxy.OnOptimiseProgress)
+            galaxy.OnOptimiseProgress(qint32(total));
+    };
+    if (legs.Free() <= ExactLimit) {
+        bool stopped = false;
+        std::vector<int> best = ExactOrder(legs, order.Order(), options.Stop, stopped);
+        if (stopped) {
+            ++stats.OpenSegments;
+            stats.Bounded = false;
+            return;
+        }
+        if (best.empty()) {
+            stats.Bounded = false;
+            return;
+        }
+        order.SetOrder(std::move(best));
+        if (order.Total() < found)
+            report(order.Total());
+        return;
+    }
+    std::vector<int> best = order.Order();
+    const auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.ImproveMilliseconds);
+    ImproveOrder(legs, best, deadline, options.Stop, report);
+    order.SetOrder(std::move(best));
+    if (!TOrderLegs::Reachable(order.Total())) {
+        ++stats.OpenSegments;
+        stats.Bounded = false;
+        return;
+    }
+    const qint64 bound = LowerBound(legs, order.Total());
+    if (bound < order.Total()) {
+        ++stats.OpenSegments;
+        stats.BoundGap += order.Total() - bound;
+    }
+}
 
 // The search over the leg table: the candidates of TPermuter in its order, each scored by its move.
 void SearchLegTable(TGalaxy& galaxy, const TSegmentParts& parts, std::vector<TRoute::Line>& bestOrder,
@@ -423,6 +516,7 @@ void SearchLegTable(TGalaxy& galaxy, const TSegmentParts& parts, std::vector<TRo
     qint32 pass = 0;
     int from = 0, to = 0; // the candidate being measured
     int bestFrom = 0, bestTo = 0; // the pass's best move; (0, 0) keeps the pass's order
+    bool stopped = false, failed = false;
     std::unique_ptr<TSegmentLegs> legs;
     std::unique_ptr<TMoveOrder> order;
     try {
@@ -431,25 +525,27 @@ void SearchLegTable(TGalaxy& galaxy, const TSegmentParts& parts, std::vector<TRo
         const int n = order->Free();
         qint32 bestLength = MaxInt;
         bool improved = true;
-        bool stopped = false;
         while (improved && !stopped) {
             improved = false;
             bestFrom = bestTo = 0;
             ++pass;
             if (options.Stats)
                 ++options.Stats->Passes;
-            for (from = 0; from < n && !stopped; ++from)
+            for (from = 0; from < n && !stopped; ++from) {
+                order->Take(from);
                 for (to = 0; to < n; ++to) {
                     if (options.ProcessEvents) {
                         options.ProcessEvents();
-                        if (legs->Revalidate())
+                        if (legs->Revalidate()) {
                             order->Recount();
+                            order->Take(from);
+                        }
                     }
                     if (options.Stop && options.Stop()) {
                         stopped = true;
                         break;
                     }
-                    const qint32 length = TSegmentLegs::Length(order->MoveTotal(from, to));
+                    const qint32 length = TSegmentLegs::Length(order->MoveTotal(to));
                     if (options.Stats)
                         ++options.Stats->Candidates;
                     if (length >= 0 && length < bestLength) {
@@ -463,9 +559,11 @@ void SearchLegTable(TGalaxy& galaxy, const TSegmentParts& parts, std::vector<TRo
                             galaxy.OnOptimiseProgress(bestLength - 1);
                     }
                 }
+            }
             order->Apply(bestFrom, bestTo);
         }
     } catch (const std::exception&) {
+        failed = true;
         // TPermuter's counters: the candidate was produced, its indexes already advanced.
         const int n = order ? order->Free() : 0;
         const bool last = to >= n - 1;
@@ -474,6 +572,8 @@ void SearchLegTable(TGalaxy& galaxy, const TSegmentParts& parts, std::vector<TRo
         if (order)
             order->Apply(bestFrom, bestTo);
     }
+    if (options.Exact && order && !stopped && !failed)
+        SearchFurther(galaxy, legs->Legs, *order, options);
     if (options.Stats)
         options.Stats->Solves += table->Solves() - solvesBefore;
     if (!order)
@@ -563,6 +663,19 @@ QString OptimisingText()
 QString OptimiseProgressText(qint32 jumps)
 {
     return QStringLiteral("optimizing, current best: %1").arg(jumps);
+}
+
+QString OptimiseQualityText(const TOptimiseStats& stats, qint32 jumps)
+{
+    if (!stats.Bounded || jumps < 0)
+        return QString();
+    if (stats.OpenSegments == 0)
+        return QStringLiteral("最优");
+    const qint64 bound = jumps - stats.BoundGap;
+    if (bound <= 0)
+        return QString();
+    const qint64 percent = (100 * stats.BoundGap + bound - 1) / bound;
+    return QStringLiteral("≤ %1 % above the best possible").arg(percent);
 }
 
 QString OptimiseTimeText(qint64 milliseconds)

@@ -93,10 +93,21 @@ struct TOptimiseStats {
     qint32 Passes = 0;
     qint32 Improvements = 0;
     qint64 Solves = 0; // leg-table solves (the full-route method solves once per leg instead)
+    // With Exact: segments whose order is not proven the best, and how many jumps their orders
+    // may be above the best possible at most (the segments' results less their lower bounds).
+    // Bounded is false when a segment has no order with a route, so no bound holds.
+    qint32 OpenSegments = 0;
+    qint64 BoundGap = 0;
+    bool Bounded = true;
 };
 
 struct TOptimiseOptions {
     TOptimiseMethod Method = TOptimiseMethod::LegTable;
+    // After the search of single moves, the proven best order of each segment of up to
+    // ExactLimit free entries (ties kept as the search found them), or for larger segments a
+    // better order by stronger moves within ImproveMilliseconds, with a lower bound beside it.
+    bool Exact = false;
+    qint64 ImproveMilliseconds = 1000;
     // Runs between candidates so the application stays responsive; the routing state may change
     // meanwhile, which the remaining candidates then see.
     std::function<void()> ProcessEvents;
@@ -121,10 +132,14 @@ bool OptimiseOrder(TGalaxy& galaxy, TRoute& segment, const TOptimiseOptions& opt
 TRoute OptimisePlan(TGalaxy& galaxy, const TRoute& plan, const TOptimiseOptions& options = {});
 
 // Systems of the full route through the route's entries as RouteThrough builds it; -1 when a leg
-// fails, 0 for fewer than two entries. Leaves RouteList as the last leg left it.
+// fails, 0 for fewer than two entries. Leaves RouteList and Unreachable alone.
 qint32 FullRouteLength(TGalaxy& galaxy, const TRoute& route);
 
 // Status texts of the optimise button.
 QString OptimisingText(); // "optimizing.."
 QString OptimiseProgressText(qint32 jumps); // "optimizing, current best: 12"
 QString OptimiseTimeText(qint64 milliseconds);
+// How good an exact run's order is: "最优" when every segment is proven the best, otherwise
+// "≤ 3 % above the best possible" from the lower bound (the percentage rounded up); empty when
+// no bound holds.
+QString OptimiseQualityText(const TOptimiseStats& stats, qint32 jumps);

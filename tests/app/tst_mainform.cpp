@@ -291,6 +291,7 @@ private slots:
     void homeOptionErrors();
     void closeStopsTheOptimiser();
     void preferenceWaitsForTheOptimiser();
+    void exactOptionProvesTheOrder();
     void closedWindowsComeBack();
     void helpAndVersion();
     void findSystemField();
@@ -375,6 +376,7 @@ void TestMainForm::actionTable_data()
     row("acRegion3D", "立体星图", "", 0, false, false, QKeySequence(Qt::Key_F11));
     row("acRegionCentral", "星域中央星系", "", 0, false, false, QKeySequence(Qt::Key_F7));
     row("acRegionHot", "星域选择标识", "", 0, true);
+    row("acExactOptimise", "精确优化", "优化航线时求证最优顺序", 0, false);
 }
 
 void TestMainForm::actionTable()
@@ -443,7 +445,8 @@ void TestMainForm::mainMenu()
     QCOMPARE(form.Zoom1->title(), QStringLiteral("缩放"));
     QCOMPARE(MenuTokens(form.Zoom1->actions()), QStringList({ "acZoomIN", "acZoomOUT", "acZoom100" }));
     QCOMPARE(MenuTokens(form.Route1->actions()),
-        QStringList({ "acRouteNames", "acRouteZoom", "|", "acPreferEqual", "acPreferHigh", "acPreferLow" }));
+        QStringList({ "acRouteNames", "acRouteZoom", "|", "acPreferEqual", "acPreferHigh", "acPreferLow", "|",
+            "acExactOptimise" }));
     QCOMPARE(MenuTokens(form.ools1->actions()),
         QStringList({ "acQORpath", "|", "acGroupsSystem", "acGroupsOffice", "|", "acSystemColors" }));
     QCOMPARE(MenuTokens(form.Window1->actions()),
@@ -1359,6 +1362,24 @@ void TestMainForm::preferenceWaitsForTheOptimiser()
     QVERIFY(run.form.StatusText(1).startsWith(QStringLiteral("优化航线使用了")));
     QCOMPARE(run.form.Galaxy()->SecurityPreference, quint8(0));
     run.form.close();
+}
+
+void TestMainForm::exactOptionProvesTheOrder()
+{
+    OptimiserRun run;
+    QVERIFY(run.start());
+    // Off by default: the optimiser says nothing of how good its order is.
+    QVERIFY(!run.form.acExactOptimise->isChecked());
+    run.planner->SpeedButton7Click();
+    QVERIFY(!run.form.StatusText(1).contains(QStringLiteral("最优")));
+    run.form.Route1->actions().last()->trigger();
+    QVERIFY(run.form.acExactOptimise->isChecked());
+    QVERIFY(run.form.Session->ExactOptimise());
+    run.planner->SpeedButton7Click();
+    QVERIFY(run.form.StatusText(1).startsWith(QStringLiteral("优化航线使用了")));
+    QVERIFY2(run.form.StatusText(1).endsWith(QStringLiteral("  最优")), qPrintable(run.form.StatusText(1)));
+    run.form.close();
+    QVERIFY(ReadAll(run.home.file(QStringLiteral("vudoza.cfg"))).contains("\r\nExactOptimise=1\r\n"));
 }
 
 // Closing the planner or the map hides them: the Window menu (and F10) bring them back with

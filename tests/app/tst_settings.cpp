@@ -20,7 +20,7 @@ QString OptionName(TOption option)
     static const char* names[]
         = { "DrawJumps", "DrawConstBox", "ShowNames", "SmartNames", "NoNames", "SysClrRegion", "SysClrSec",
               "JmpClrType", "JmpClrSec", "RouteZoom", "RouteNames", "CursorPan", "CursorZoom", "PreferEqual",
-              "PreferHigh", "PreferLow", "HotTrack", "ShowCharacters", "MyStation", "RegionHot" };
+              "PreferHigh", "PreferLow", "HotTrack", "ShowCharacters", "MyStation", "RegionHot", "ExactOptimise" };
     static_assert(std::size(names) == OptionCount);
     return QLatin1String(names[std::size_t(option)]);
 }
@@ -55,6 +55,7 @@ const QByteArray DefaultFile = "[fileScan]\r\n"
                                "CursorPan=1\r\n"
                                "JmpClrType=1\r\n"
                                "RegionHotTrack=1\r\n"
+                               "ExactOptimise=0\r\n"
                                "\r\n"
                                "[application]\r\n"
                                "CheckForUpdateStartup=1\r\n"
@@ -286,7 +287,7 @@ void TestSettings::updateKeepsExistingLines()
     // lines not written keep their bytes, LF ends among them.
     QVERIFY(text.startsWith("; my settings\n[buttons]\nsmartnames=1\r\nUnknown=7\nDrawJumps=0\r\n"));
     QCOMPARE(text.count("martNames=") + text.count("martnames="), 1);
-    QVERIFY(text.contains("\r\nJmpClrType=1\r\nRegionHotTrack=1\r\n\n[fileScan]\nlimitDays=12\r\n\r\n"
+    QVERIFY(text.contains("\r\nJmpClrType=1\r\nRegionHotTrack=1\r\nExactOptimise=0\r\n\n[fileScan]\nlimitDays=12\r\n\r\n"
                           "[application]\r\nCheckForUpdateStartup=1\r\n\r\n[OpenGL]\r\nAntiAliasing=2x\r\n"));
     QVERIFY(text.endsWith("AntiAliasing=2x\r\n"));
 }

@@ -48,7 +48,7 @@ QStringList Rows(const QString& mapPath)
                 typed << QStringLiteral("typeof(%1) || ':' || coalesce(%1, '')").arg(c);
             QSqlQuery q(db);
             if (!q.exec(QStringLiteral("select %1 from \"%2\" order by rowid")
-                        .arg(typed.join(QStringLiteral(" || '|' || ")), table.name)))
+                            .arg(typed.join(QStringLiteral(" || '|' || ")), table.name)))
                 return { QStringLiteral("<cannot read %1>").arg(table.name) };
             while (q.next())
                 rows << table.name + QLatin1Char(' ') + q.value(0).toString();
@@ -86,18 +86,21 @@ QMap<QString, QByteArray> HandMade()
 {
     return {
         { "regions.csv", "REGIONNAME,regionid,comment\n\"North, Far\",10000001,extra\nSouth,10000002,\n" },
-        { "constellations.csv", "constellationID,constellationName,regionID\n20000001,Alpha,10000001\n"
-                                "20000002,Beta,10000002\n" },
+        { "constellations.csv",
+            "constellationID,constellationName,regionID\n20000001,Alpha,10000001\n"
+            "20000002,Beta,10000002\n" },
         { "solarSystems.csv",
             "\xEF\xBB\xBFsolarSystemID,solarSystemName,constellationID,regionID,X,Y,Z,security\r\n"
             "30000001,\"Home \"\"Base\"\"\",20000001,10000001,0,0,0,0.9\r\n"
             "30000002,\"Comma, Town\",20000001,10000001,1e16,0,1e16,0.5\r\n"
             "30000003,Low,20000002,10000002,2e16,0,-1e16,-0.2\r\n"
             "30000004,Far,20000002,10000002,3e16,0,0,0.0\r\n" },
-        { "jumps.csv", "fromSolarSystemID,toSolarSystemID\n30000001,30000002\n30000002,30000001\n"
-                       "30000002,30000003\n30000003,30000004\n30000004,30000099\n" },
-        { "stations.csv", "stationID,stationName,solarSystemID\n60000001,\"Dock\nTwo lines\",30000002\n"
-                          "60000002,Lost,30000077\n" },
+        { "jumps.csv",
+            "fromSolarSystemID,toSolarSystemID\n30000001,30000002\n30000002,30000001\n"
+            "30000002,30000003\n30000003,30000004\n30000004,30000099\n" },
+        { "stations.csv",
+            "stationID,stationName,solarSystemID\n60000001,\"Dock\nTwo lines\",30000002\n"
+            "60000002,Lost,30000077\n" },
     };
 }
 
@@ -171,7 +174,8 @@ void TestUniverseCsv::generatedUniverseRoundTrip()
     // Every table holds the generator's rows, in its order and with its storage classes.
     const QStringList expected = Rows(testsupport::fixtureDir() + "/map.db");
     for (const TCsvTableInfo& table : UniverseCsvTables())
-        QVERIFY2(!expected.filter(QRegularExpression("^" + table.Table + " ")).isEmpty(), qPrintable(table.Table));
+        QVERIFY2(
+            !expected.filter(QRegularExpression("^" + table.Table + " ")).isEmpty(), qPrintable(table.Table));
     QCOMPARE(Rows(home.filePath(MapDatabaseName)), expected);
     // The region central tables are computed again for the new universe: the generator's own.
     QCOMPARE(TablesWithoutWriter(RegionCentralDataPath(home.path())),
@@ -195,14 +199,17 @@ void TestUniverseCsv::handMadeFiles()
     const QString lines = report.Lines.join('\n');
     QVERIFY2(lines.contains("jumps.csv: 5 rows; 2 links given in one direction only, added in the other"),
         qPrintable(lines));
-    QVERIFY2(lines.contains("jumps.csv: 1 row with a system that is not in solarSystems.csv (kept; the application skips such rows)"), qPrintable(lines));
+    QVERIFY2(lines.contains("jumps.csv: 1 row with a system that is not in solarSystems.csv (kept; the "
+                            "application skips such rows)"),
+        qPrintable(lines));
     QVERIFY2(lines.contains("stations.csv: 1 row with a system"), qPrintable(lines));
     QVERIFY2(lines.contains("agents.csv: no file, the table stays empty"), qPrintable(lines));
 
     const QStringList rows = Rows(home.filePath(MapDatabaseName));
     QVERIFY(rows.contains("regions integer:10000001|text:North, Far|null:"));
-    QVERIFY(rows.contains("solarSystems integer:30000001|text:Home \"Base\"|integer:20000001|integer:10000001|"
-                          "real:0.0|real:0.0|real:0.0|real:0.9|null:|null:"));
+    QVERIFY(
+        rows.contains("solarSystems integer:30000001|text:Home \"Base\"|integer:20000001|integer:10000001|"
+                      "real:0.0|real:0.0|real:0.0|real:0.9|null:|null:"));
     QVERIFY(rows.contains("stations integer:60000001|text:Dock\nTwo lines|null:|null:|integer:30000002"));
     QCOMPARE(rows.filter(QRegularExpression("^jumps ")).size(), 7);
     QCOMPARE(rows.filter(QRegularExpression("^agents ")).size(), 0);
@@ -219,7 +226,8 @@ void TestUniverseCsv::handMadeFiles()
     const QString picture = home.filePath("map.png");
     QProcess app;
     app.start(QStringLiteral(QORMAP_APP),
-        { "--home", home.path(), "--route-from", "Home \"Base\"", "--route-to", "Far", "--screenshot", picture });
+        { "--home", home.path(), "--route-from", "Home \"Base\"", "--route-to", "Far", "--screenshot",
+            picture });
     QVERIFY(app.waitForFinished(120000));
     QVERIFY2(app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0,
         qPrintable(QString::fromLocal8Bit(app.readAllStandardError())));
@@ -234,9 +242,9 @@ void TestUniverseCsv::refuses_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("not a number") << "solarSystems.csv" << QByteArray("1e16,0.5") << QByteArray("1e16,abc")
                                   << "solarSystems.csv:3: security 'abc' is not a number";
-    QTest::newRow("key twice") << "solarSystems.csv" << QByteArray()
-                               << QByteArray("30000001,Again,20000001,10000001,0,0,0,0.1\r\n")
-                               << "solarSystems.csv:6: solarSystemID 30000001 is given twice (first on line 2)";
+    QTest::newRow("key twice")
+        << "solarSystems.csv" << QByteArray() << QByteArray("30000001,Again,20000001,10000001,0,0,0,0.1\r\n")
+        << "solarSystems.csv:6: solarSystemID 30000001 is given twice (first on line 2)";
     QTest::newRow("unknown region") << "solarSystems.csv" << QByteArray()
                                     << QByteArray("30000005,Lost,20000001,10000009,0,0,0,0.1\r\n")
                                     << "solarSystems.csv:6: regionID 10000009 is not in regions.csv";
@@ -244,13 +252,13 @@ void TestUniverseCsv::refuses_data()
                                      << QByteArray("5,Tiny,20000001,10000001,0,0,0,0.1\r\n")
                                      << "solarSystems.csv:6: solarSystemID 5 is outside 30000001 to 34194304";
     QTest::newRow("value missing") << "solarSystems.csv" << QByteArray("10000001,0,0,0,0.9")
-                                   << QByteArray("10000001,,0,0,0.9")
-                                   << "solarSystems.csv:2: X is empty";
-    QTest::newRow("infinite coordinate") << "solarSystems.csv" << QByteArray("3e16,0,0") << QByteArray("inf,0,0")
-                                         << "solarSystems.csv:5: X 'inf' is not a finite number";
-    QTest::newRow("not a whole number") << "jumps.csv" << QByteArray("30000003,30000004")
-                                        << QByteArray("30000003,30000004.5")
-                                        << "jumps.csv:5: toSolarSystemID '30000004.5' is not a whole number";
+                                   << QByteArray("10000001,,0,0,0.9") << "solarSystems.csv:2: X is empty";
+    QTest::newRow("infinite coordinate")
+        << "solarSystems.csv" << QByteArray("3e16,0,0") << QByteArray("inf,0,0")
+        << "solarSystems.csv:5: X 'inf' is not a finite number";
+    QTest::newRow("not a whole number")
+        << "jumps.csv" << QByteArray("30000003,30000004") << QByteArray("30000003,30000004.5")
+        << "jumps.csv:5: toSolarSystemID '30000004.5' is not a whole number";
     QTest::newRow("column missing") << "constellations.csv" << QByteArray("constellationName,")
                                     << QByteArray("name,")
                                     << "constellations.csv:1: the header has no column constellationName";
@@ -324,9 +332,11 @@ void TestUniverseCsv::keepsUserData()
         const std::unique_ptr<TDbConnection> custom
             = TDbConnection::Open(home.file(CustomDatabaseName), TOpenMode::ExistingOnly, nullptr);
         QVERIFY(custom);
-        RunQuery(custom->Db(), "insert into systemNotes (systemID, noteType, entityID, noteText) values (?, 0, 0, ?)",
+        RunQuery(custom->Db(),
+            "insert into systemNotes (systemID, noteType, entityID, noteText) values (?, 0, 0, ?)",
             { 30000001, "here" });
-        RunQuery(custom->Db(), "insert into systemNotes (systemID, noteType, entityID, noteText) values (?, 0, 0, ?)",
+        RunQuery(custom->Db(),
+            "insert into systemNotes (systemID, noteType, entityID, noteText) values (?, 0, 0, ?)",
             { 30000040, "gone" });
         RunQuery(custom->Db(), "insert into systemGroups (systemID, groupID) values (?, 1)", { 30000041 });
     }
@@ -345,7 +355,8 @@ void TestUniverseCsv::columnsDocumentEverySchemaColumn()
 {
     // Each table of map.db is one file with every column, and the README's section of the file
     // names each column as the import reads it.
-    const QString readme = QString::fromUtf8(testsupport::readFile(QStringLiteral(QORMAP_SOURCE_DIR "/README.md")));
+    const QString readme
+        = QString::fromUtf8(testsupport::readFile(QStringLiteral(QORMAP_SOURCE_DIR "/README.md")));
     QCOMPARE(UniverseCsvTables().size(), schema::mapTables().size());
     for (const TCsvTableInfo& table : UniverseCsvTables()) {
         const QString heading = QStringLiteral("\n#### `%1`").arg(table.File);
@@ -355,10 +366,10 @@ void TestUniverseCsv::columnsDocumentEverySchemaColumn()
         const QString section = readme.mid(start, end < 0 ? -1 : end - start);
         QCOMPARE(section.count(QLatin1String("\n| `")), table.Columns.size());
         for (const TCsvColumnInfo& column : table.Columns) {
-            const QString row = QStringLiteral("| `%1` | %2 | %3 | %4 |")
-                                    .arg(column.Name, column.Type.toLower(),
-                                        column.Required ? QStringLiteral("yes") : QStringLiteral("no"),
-                                        column.Meaning);
+            const QString row
+                = QStringLiteral("| `%1` | %2 | %3 | %4 |")
+                      .arg(column.Name, column.Type.toLower(),
+                          column.Required ? QStringLiteral("yes") : QStringLiteral("no"), column.Meaning);
             QVERIFY2(section.contains(row), qPrintable(row));
         }
     }

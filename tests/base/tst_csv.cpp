@@ -62,9 +62,10 @@ void TestCsv::reads_data()
         << QList<QStringList> { { "a,b", "say \"hi\"", "two\r\nlines" } };
     QTest::newRow("empty is no value, quoted empty is text")
         << QByteArray("1,,\"\",x\n") << QList<QStringList> { { "1", "<null>", "", "x" } };
-    QTest::newRow("trailing comma") << QByteArray("1,2,\n3,4,") << QList<QStringList> { { "1", "2", "<null>" }, { "3", "4", "<null>" } };
-    QTest::newRow("blank lines skipped") << QByteArray("a\n\n\r\nb\n\n")
-                                         << QList<QStringList> { { "a" }, { "b" } };
+    QTest::newRow("trailing comma") << QByteArray("1,2,\n3,4,")
+                                    << QList<QStringList> { { "1", "2", "<null>" }, { "3", "4", "<null>" } };
+    QTest::newRow("blank lines skipped")
+        << QByteArray("a\n\n\r\nb\n\n") << QList<QStringList> { { "a" }, { "b" } };
     QTest::newRow("UTF-8 names") << QByteArray("名字,\"Ünïcødé, 星系\"\n")
                                  << QList<QStringList> { { "名字", "Ünïcødé, 星系" } };
 }
@@ -88,12 +89,12 @@ void TestCsv::refuses_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("message");
-    QTest::newRow("quote not closed") << QByteArray("a\n\"open\nstill open\n")
-                                      << "t.csv:2: field 1: the quote is not closed";
-    QTest::newRow("text after the closing quote") << QByteArray("a,b\n1,\"x\"y\n")
-                                                  << "t.csv:2: field 2: text after the closing quote";
-    QTest::newRow("quote inside a plain field") << QByteArray("a\nab\"c\n")
-                                                << "t.csv:2: field 1: a quote inside a field that does not start with one";
+    QTest::newRow("quote not closed")
+        << QByteArray("a\n\"open\nstill open\n") << "t.csv:2: field 1: the quote is not closed";
+    QTest::newRow("text after the closing quote")
+        << QByteArray("a,b\n1,\"x\"y\n") << "t.csv:2: field 2: text after the closing quote";
+    QTest::newRow("quote inside a plain field") << QByteArray(
+        "a\nab\"c\n") << "t.csv:2: field 1: a quote inside a field that does not start with one";
     QTest::newRow("not UTF-8") << QByteArray("a\nb\nna\xefve\n") << "t.csv:3: the file is not UTF-8 text";
     QTest::newRow("overlong form") << QByteArray("a\n\xC0\xAF\n") << "t.csv:2: the file is not UTF-8 text";
 }

@@ -192,6 +192,7 @@ private slots:
     void viaAndSameSystem();
     void helpListsCommands();
     void readmeSynopsisIsTheHelp();
+    void importAndExport();
     void homeBeforeOrAfterTheCommand_data();
     void homeBeforeOrAfterTheCommand();
     void usageErrors();
@@ -201,6 +202,7 @@ private slots:
     void optimiseOrder_data();
     void optimiseOrder();
     void optimiseJson();
+    void optimiseExact();
     void optimiseUnreachable();
     void optimiseUnknownNames();
     void parseLog();
@@ -232,6 +234,7 @@ private:
     bool StoreBlock(const testsupport::TempHome& home, const QString& name) const;
 
     std::unique_ptr<testsupport::TempHome> m_home;
+    QTemporaryDir m_csv; // where export writes
     std::unique_ptr<cli::TUniverse> m_universe;
     QString m_first; // the system with the smallest ID
     QString m_far; // the system farthest from it that is still reachable
@@ -595,7 +598,8 @@ void TestCli::helpListsCommands()
         // declared options.
         const Run commandHelp = RunCliProcess({ command.Name, "--help" });
         QCOMPARE(commandHelp.code, 0);
-        QVERIFY(commandHelp.out.startsWith("Usage: qormap-cli [--home DIR] " + command.Name + ' ' + forms[0]));
+        QVERIFY(
+            commandHelp.out.startsWith("Usage: qormap-cli [--home DIR] " + command.Name + ' ' + forms[0]));
         const QString synopsis = forms.join('\n');
         QVERIFY2(!synopsis.contains(QRegularExpression(R"(\[[a-z][a-z-]*\])")), qPrintable(synopsis));
         for (const cli::TOption& option : command.Options) {
@@ -665,6 +669,43 @@ void TestCli::readmeSynopsisIsTheHelp()
     QCOMPARE(documented, listed);
 }
 
+void TestCli::importAndExport()
+{
+    // The tiny universe out as CSV files and into a fresh folder: the same routes.
+    testsupport::TempHome home;
+    QTemporaryDir csv, fresh;
+    const Run exported = RunCliProcess({ "export", "--to", csv.path(), "--home", home.path() });
+    QVERIFY2(exported.code == cli::ExitOk && exported.out.contains("solarSystems.csv: "),
+        qPrintable(exported.err));
+    const Run imported = RunCliProcess({ "--home", fresh.path(), "import", "--from", csv.path() });
+    QVERIFY2(imported.code == cli::ExitOk, qPrintable(imported.err));
+    QVERIFY2(imported.out.contains(
+                 QRegularExpression("^imported \\d+ systems into ", QRegularExpression::MultilineOption)),
+        qPrintable(imported.out));
+    QCOMPARE(Route(fresh.path(), { "Aldera", "Pyke" }).out, Route(home.path(), { "Aldera", "Pyke" }).out);
+
+    // Refused: an existing map.db without --replace, a bad value with its file, line and column, a
+    // missing --from; each leaves the folder as it was.
+    const QStringList before = Snapshot(fresh.path());
+    const Run again = RunCliProcess({ "import", "--from", csv.path(), "--home", fresh.path() });
+    QVERIFY2(again.code == cli::ExitError && again.err.contains("already exists (use --replace"),
+        qPrintable(again.err));
+    const QString systems = QDir(csv.path()).filePath("solarSystems.csv");
+    const int line = int(testsupport::readFile(systems).count('\n')) + 1;
+    QFile file(systems);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("30000999,Odd,20000001,10000001,0,0,0,abc,,\r\n");
+    file.close();
+    const Run bad = RunCliProcess({ "import", "--from", csv.path(), "--home", fresh.path(), "--replace" });
+    QCOMPARE(bad.code, cli::ExitError);
+    QCOMPARE(
+        bad.err, QStringLiteral("error: solarSystems.csv:%1: security 'abc' is not a number\n").arg(line));
+    const Run usage = RunCliProcess({ "import", "--home", fresh.path() });
+    QVERIFY2(usage.code == cli::ExitError && usage.err.contains("--from FOLDER is required"),
+        qPrintable(usage.err));
+    QCOMPARE(Snapshot(fresh.path()), before);
+}
+
 // --home names the home folder before or after the command, for every command alike; after it,
 // it wins over one before.
 void TestCli::homeBeforeOrAfterTheCommand_data()
@@ -681,13 +722,15 @@ void TestCli::homeBeforeOrAfterTheCommand_data()
     QTest::newRow("closest") << "closest" << QStringList { m_first };
     QTest::newRow("agents") << "agents" << QStringList { "--level", ">0" };
     QTest::newRow("stations") << "stations" << QStringList { "--security", ">0" };
+    QTest::newRow("import") << "import" << QStringList { "--from", m_home->file("no such folder") };
+    QTest::newRow("export") << "export" << QStringList { "--to", m_csv.path(), "--replace" };
 }
 
 void TestCli::homeBeforeOrAfterTheCommand()
 {
     QFETCH(QString, command);
     QFETCH(QStringList, args);
-    QCOMPARE(cli::Commands().size(), std::size_t(10)); // a new command gets a row
+    QCOMPARE(cli::Commands().size(), std::size_t(12)); // a new command gets a row
     const QString home = m_home->path();
     const Run before = RunCliProcess(QStringList { "--home", home, command } + args);
     QVERIFY2(!before.out.isEmpty() || !before.err.isEmpty(), qPrintable(command));
@@ -905,6 +948,39 @@ void TestCli::optimiseJson()
     QVERIFY(none["jumpsAfter"].isNull());
     QVERIFY(none["end"].isNull());
     QCOMPARE(none["order"].toArray().size(), 3);
+}
+
+// --exact proves the best order: never longer than the single moves', the text says 最优 with the
+// bound, the JSON form adds lower_bound and optimal; without a route there is no bound.
+void TestCli::optimiseExact()
+{
+    const QStringList args { "Aldera", "Tarn", "Brisk", "Pyke", "Kell", "Glint", "Umber", "Hestra", "Noll",
+        "--end", "Sable Rock", "--prefer", "high" };
+    const Run single = Optimise(m_home->path(), args);
+    const Run exact = Optimise(m_home->path(), args + QStringList { "--exact" });
+    QCOMPARE(exact.code, 0);
+    const OptimiseOutput before = ParseOptimise(single.out);
+    const QStringList lines = exact.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(lines.size() > 2);
+    const QString after = lines[lines.size() - 2].section(QLatin1Char(':'), 1).trimmed();
+    QVERIFY(after.section(QLatin1Char(' '), 0, 0).toInt()
+        <= before.after.section(QLatin1Char(' '), 0, 0).toInt());
+    QCOMPARE(lines.last(), QStringLiteral("exact:  最优 (at least %1)").arg(after));
+
+    const Run json = Optimise(m_home->path(), args + QStringList { "--exact", "--json" });
+    const QJsonObject o = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QCOMPARE(o["lower_bound"].toInt(), o["jumpsAfter"].toInt());
+    QCOMPARE(QStringLiteral("%1 jumps").arg(o["jumpsAfter"].toInt()), after);
+    QVERIFY(o["optimal"].toBool());
+    QVERIFY(!QJsonDocument::fromJson(Optimise(m_home->path(), args + QStringList { "--json" }).out.toUtf8())
+                 .object()
+                 .contains("lower_bound"));
+
+    const Run none = Optimise(m_home->path(), { m_first, m_unreachable, m_direct[1], "--exact", "--json" });
+    QCOMPARE(none.code, 2);
+    const QJsonObject n = QJsonDocument::fromJson(none.out.toUtf8()).object();
+    QVERIFY(n["lower_bound"].isNull());
+    QVERIFY(!n["optimal"].toBool());
 }
 
 // No order reaches a system no gate leads to: the plan is printed as given, both lengths unreachable.

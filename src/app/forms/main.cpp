@@ -321,6 +321,7 @@ void TMainForm::CreateActions()
     acShowCharacters = option(TOption::ShowCharacters);
     acMyStation = option(TOption::MyStation);
     acRegionHot = option(TOption::RegionHot);
+    acExactOptimise = option(TOption::ExactOptimise);
 
     const bool check = true;
     acZoom100 = NewAction("acZoom100", "重置星图", "重置星图为100%");
@@ -406,7 +407,8 @@ void TMainForm::CreateMenus()
             { acJmpClrType, acJmpClrSec } });
 
     Route1 = menu(nullptr, "Route1", QStringLiteral("航线"));
-    AddRuns(Route1, { { acRouteNames, acRouteZoom }, { acPreferEqual, acPreferHigh, acPreferLow } });
+    AddRuns(Route1,
+        { { acRouteNames, acRouteZoom }, { acPreferEqual, acPreferHigh, acPreferLow }, { acExactOptimise } });
 
     // The menu entries carry shortcuts of their own, apart from their actions'.
     Search1 = menu(nullptr, "Search1", QStringLiteral("搜索"));
@@ -809,10 +811,15 @@ void TMainForm::ApplyDisplayOptions()
 {
     if (Galaxy())
         ::ApplyDisplayOptions(OptionStates(), *Galaxy());
+    Session->SetExactOptimise(OptionStates().Checked(TOption::ExactOptimise));
 }
 
 void TMainForm::OptionExecute(TOption option)
 {
+    if (option == TOption::ExactOptimise) {
+        Session->SetExactOptimise(m_options[std::size_t(option)]->isChecked());
+        return;
+    }
     if (!Galaxy())
         return;
     // The preference changes the plan's route: like every plan command it waits for the optimiser.

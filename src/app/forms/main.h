@@ -147,7 +147,7 @@ public:
         *acZoom100, *acPreferEqual, *acPreferHigh, *acPreferLow, *acHotTrack, *acSearchSystem, *acSearchAgent,
         *acSearchStation, *acShowCharacters, *acQORpath, *acZoomIN, *acZoomOUT, *acCIRS, *acWindowMap2D,
         *acWindowSystem, *acWindowRoute, *acWindowDefaultLayout, *acWindowFloat, *acWindowMDI, *acSupportUs,
-        *acShowRegions, *acMyStation, *acGroupsSystem, *acGroupsOffice, *acSystemColors, *acCheckUpdate,
+        *acShowRegions, *acMyStation, *acExactOptimise, *acGroupsSystem, *acGroupsOffice, *acSystemColors, *acCheckUpdate,
         *acRegion3D, *acRegionCentral, *acRegionHot;
     // Enables or disables the action of that object name ("acSearchSystem", ...); the loaders
     // open the searches and the region tools this way. False when there is no such action.

@@ -525,9 +525,12 @@ void TRouteForm::SpeedButton7Click()
             self->ShowMessage(text);
     });
     // A stopped run is no result: it never reports itself as finished.
-    if (alive)
-        session->ShowStatus(
-            1, finished ? OptimiseTimeText(timer.elapsed()) : QStringLiteral("optimisation stopped"));
+    if (!alive)
+        return;
+    QString text = finished ? OptimiseTimeText(timer.elapsed()) : QStringLiteral("optimisation stopped");
+    if (finished && !session->OptimiseQuality().isEmpty())
+        text += QStringLiteral("  ") + session->OptimiseQuality();
+    session->ShowStatus(1, text);
 }
 
 void TRouteForm::planListClick()
