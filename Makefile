@@ -6,7 +6,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export CCACHE_SLOPPINESS := include_file_mtime,include_file_ctime,time_macros
 
-.PHONY: all deps build app run demo test test-asan test-tsan bench screenshot clean
+.PHONY: all deps build app run demo test test-asan test-tsan bench fuzz screenshot clean
 
 all: build
 
@@ -47,6 +47,17 @@ test-tsan: deps build-tsan/build.ninja
 	    $$(cd build-tsan && ctest -N -L threads | awk '/Test +#/ {print $$3}')
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$(CURDIR)/scripts/tsan.supp" \
 	    ctest --output-on-failure -L threads -j $(JOBS)
+
+# The fuzz targets (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer): each runs over
+# its checked-in corpus, then explores for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+build-fuzz/build.ninja: | deps
+	CC=clang CXX=clang++ cmake $(GEN) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+	      -DQORMAP_SANITIZE=fuzzer-no-link,address,undefined -DQORMAP_BUILD_TESTS=OFF -DQORMAP_BUILD_FUZZ=ON
+
+fuzz: deps build-fuzz/build.ninja
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	scripts/run-fuzz build-fuzz $(FUZZ_SECONDS)
 
 build-bench/build.ninja: | deps
 	cmake $(GEN) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQORMAP_BUILD_BENCH=ON -DQORMAP_BUILD_TESTS=OFF

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -222,8 +223,10 @@ void BM_IdleManyLogs(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         const double before = CpuSeconds();
-        while (timer.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        // A sleeping event loop: processEvents with a time limit would spin and count itself.
+        QEventLoop loop;
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
         state.SetIterationTime((CpuSeconds() - before) / (double(timer.nsecsElapsed()) / 1e9));
     }
     monitor.Stop();
