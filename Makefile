@@ -6,7 +6,9 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export CCACHE_SLOPPINESS := include_file_mtime,include_file_ctime,time_macros
 
-.PHONY: all deps build run demo test test-asan test-tsan bench screenshot clean
+PREFIX   ?= /usr/local
+
+.PHONY: all deps build install deb run demo test test-asan test-tsan bench screenshot clean
 
 all: build
 
@@ -18,6 +20,13 @@ build/build.ninja: | deps
 
 build: deps build/build.ninja
 	cmake --build build -j $(JOBS)
+
+# DESTDIR, when set, is put before PREFIX as usual.
+install: build
+	cmake --install build --prefix $(PREFIX)
+
+deb: build
+	cd build && cpack -G DEB
 
 test: build
 	cd build && ctest --output-on-failure -j $(JOBS)

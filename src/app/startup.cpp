@@ -9,6 +9,47 @@
 
 #include <sqlite3.h>
 
+THome ChooseHome(const QString& option, const QString& exeFolder, const QString& dataFolder)
+{
+    if (!option.isEmpty())
+        return { QDir(option).absolutePath(), THomeReason::Option };
+    // The portable layout: the program unpacked beside its universe.
+    if (QFileInfo(QDir(exeFolder).filePath(MapDatabaseName)).isFile())
+        return { QDir(exeFolder).absolutePath(), THomeReason::Portable };
+    return { QDir(dataFolder).absolutePath(), THomeReason::UserData };
+}
+
+bool PrepareHome(THome& home, QString* error)
+{
+    if (home.Reason != THomeReason::UserData || QFileInfo(home.Folder).isDir())
+        return true;
+    if (!QDir().mkpath(home.Folder)) {
+        if (error)
+            *error = QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(home.Folder));
+        return false;
+    }
+    home.Created = true;
+    return true;
+}
+
+QStringList HomeLogLines(const THome& home)
+{
+    const QString folder = QDir::toNativeSeparators(home.Folder);
+    switch (home.Reason) {
+    case THomeReason::Option:
+        return { QStringLiteral("home folder %1: given by --home").arg(folder) };
+    case THomeReason::Portable:
+        return { QStringLiteral("home folder %1: the program's folder, which holds %2").arg(folder, MapDatabaseName) };
+    case THomeReason::UserData:
+        break;
+    }
+    QStringList lines { QStringLiteral("home folder %1: the user's data folder, as the program's folder holds no %2")
+                            .arg(folder, MapDatabaseName) };
+    if (home.Created)
+        lines << QStringLiteral("home folder %1: created").arg(folder);
+    return lines;
+}
+
 TStartupDatabases OpenDatabases(const QString& appFolder)
 {
     TStartupDatabases result;

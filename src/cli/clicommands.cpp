@@ -232,7 +232,8 @@ namespace {
         for (const TCommand& command : Commands())
             out << "  " << command.Name << ' ' << command.Arguments << "\n      " << command.Summary << '\n';
         out << "\nOptions:\n"
-            << "  --home DIR  the folder with map.db and custom.db (default: the program's folder);\n"
+            << "  --home DIR  the folder with map.db and custom.db (default: the program's folder when it\n"
+            << "              holds map.db, else the application's folder in the user's data folder);\n"
             << "              nothing is written there\n"
             << "  --help      this text; COMMAND --help describes one command\n";
     }
