@@ -1,5 +1,6 @@
 #include "search/forms/searchCommon.h"
 
+#include <QCoreApplication>
 #include <QTextDocument>
 
 #include "app/uSession.h"
@@ -98,7 +99,7 @@ searchcriteria::TOperator OperatorOf(const QComboBox* box)
 void FillCloseTo(QComboBox* box, const TGalaxy& galaxy, const QString& inspected)
 {
     box->clear();
-    box->addItem(QStringLiteral("无"), PointerData(nullptr));
+    box->addItem(QCoreApplication::translate("TSearchCommon", "无"), PointerData(nullptr));
     box->addItem(inspected, PointerData(nullptr));
     // By name: the character list may be rebuilt while the entry is chosen.
     for (const TCharacterLocation* character : searchcriteria::TrackedCharacters(galaxy))
