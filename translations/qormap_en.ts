@@ -162,6 +162,64 @@
     </message>
 </context>
 <context>
+    <name>TGalaxy</name>
+    <message>
+        <source>载入分组..</source>
+        <translation>Loading groups..</translation>
+    </message>
+    <message>
+        <source>载入势力..</source>
+        <translation>Loading factions..</translation>
+    </message>
+    <message>
+        <source>载入公司..</source>
+        <translation>Loading corporations..</translation>
+    </message>
+    <message>
+        <source>载入部门..</source>
+        <translation>Loading divisions..</translation>
+    </message>
+    <message>
+        <source>载入设施..</source>
+        <translation>Loading facilities..</translation>
+    </message>
+    <message>
+        <source>载入服务..</source>
+        <translation>Loading services..</translation>
+    </message>
+    <message>
+        <source>载入植入体..</source>
+        <translation>Loading implants..</translation>
+    </message>
+    <message>
+        <source>载入星域..</source>
+        <translation>Loading regions..</translation>
+    </message>
+    <message>
+        <source>载入星座..</source>
+        <translation>Loading constellations..</translation>
+    </message>
+    <message>
+        <source>载入星系..</source>
+        <translation>Loading systems..</translation>
+    </message>
+</context>
+<context>
+    <name>TLoadHandlers</name>
+    <message>
+        <source>%1 跳跃 已载入</source>
+        <translation>%1 jumps loaded</translation>
+    </message>
+    <message>
+        <source>%1 星系 / %2 跳跃 已载入</source>
+        <translation>%1 systems / %2 jumps loaded</translation>
+    </message>
+    <message>
+        <source>工作中..</source>
+        <translation>Working..</translation>
+    </message>
+</context>
+<context>
     <name>TLoadRouteForm</name>
     <message>
         <source>载入航线</source>
@@ -1465,6 +1523,166 @@
     <message>
         <source>代理人等级</source>
         <translation>Agent level</translation>
+    </message>
+</context>
+<context>
+    <name>analysis</name>
+    <message>
+        <source>已选择的星系</source>
+        <translation>Selected system</translation>
+    </message>
+    <message>
+        <source>星域中央星系跳跃统计</source>
+        <translation>Jumps from the region&apos;s central system</translation>
+    </message>
+</context>
+<context>
+    <name>legend</name>
+    <message>
+        <source>跳跃数</source>
+        <translation>Jumps</translation>
+    </message>
+    <message>
+        <source>最高安全</source>
+        <translation>Max sec</translation>
+    </message>
+    <message>
+        <source>最低安全</source>
+        <translation>Min sec</translation>
+    </message>
+    <message>
+        <source>平均安全</source>
+        <translation>Avg sec</translation>
+    </message>
+    <message>
+        <source>比例</source>
+        <translation>Scale</translation>
+    </message>
+</context>
+<context>
+    <name>routing</name>
+    <message>
+        <source>优化航线使用了%1秒</source>
+        <translation>Route optimised in %1 s</translation>
+    </message>
+</context>
+<context>
+    <name>search</name>
+    <message>
+        <source>姓名</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>势力</source>
+        <translation>Faction</translation>
+    </message>
+    <message>
+        <source>公司</source>
+        <translation>Corporation</translation>
+    </message>
+    <message>
+        <source>部门</source>
+        <translation>Division</translation>
+    </message>
+    <message>
+        <source>等级</source>
+        <translation>Level</translation>
+    </message>
+    <message>
+        <source>质量</source>
+        <translation>Quality</translation>
+    </message>
+    <message>
+        <source>星系</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>空间站</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>跳越数</source>
+        <translation>Jumps</translation>
+    </message>
+    <message>
+        <source>安全等级</source>
+        <translation>Security</translation>
+    </message>
+    <message>
+        <source>声望</source>
+        <translation>Standing</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>找到 %1 个代理人</source>
+        <translation>%1 agents found</translation>
+    </message>
+    <message>
+        <source>任意</source>
+        <translation>Any</translation>
+    </message>
+    <message>
+        <source>等于</source>
+        <translation>Equal to</translation>
+    </message>
+    <message>
+        <source>大于</source>
+        <translation>Above</translation>
+    </message>
+    <message>
+        <source>小于</source>
+        <translation>Below</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>星域</source>
+        <translation>Region</translation>
+    </message>
+    <message>
+        <source>跳跃数</source>
+        <translation>Jumps</translation>
+    </message>
+    <message>
+        <source>找到 %1 个空间站</source>
+        <translation>%1 stations found</translation>
+    </message>
+    <message>
+        <source>分组</source>
+        <translation>Groups</translation>
+    </message>
+    <message>
+        <source>星座</source>
+        <translation>Constellation</translation>
+    </message>
+    <message>
+        <source>排除</source>
+        <translation>Exclude</translation>
+    </message>
+    <message>
+        <source>被排除星系</source>
+        <translation>Excluded system</translation>
+    </message>
+    <message>
+        <source>被避免星系</source>
+        <translation>Avoided system</translation>
+    </message>
+    <message>
+        <source>没有找到</source>
+        <translation>Not found</translation>
+    </message>
+    <message>
+        <source>找到 %1 个结果</source>
+        <translation>%1 results found</translation>
     </message>
 </context>
 </TS>

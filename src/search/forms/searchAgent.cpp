@@ -45,7 +45,7 @@ TSearchAgentForm::TSearchAgentForm(TSession& session, QWidget* parent)
     PageControl->addTab(TabSheet1, tr("搜索"));
     PageControl->addTab(myAgentSheet, tr("我的代理人"));
 
-    AgentList = ReportList(TabSheet1, "AgentList", ResultColumns());
+    AgentList = ReportList(TabSheet1, "AgentList", Captions(ResultColumns()));
     SetColumnWidths(AgentList, { 120, 100, 100, 100, 32, 32, 45, 70, 32 });
     for (int column : { 4, 5 })
         AgentList->headerItem()->setTextAlignment(column, Qt::AlignHCenter);
@@ -55,7 +55,7 @@ TSearchAgentForm::TSearchAgentForm(TSession& session, QWidget* parent)
     searchLayout->addWidget(BuildCriteria());
     searchLayout->addWidget(AgentList, 1);
 
-    MyList = ReportList(myAgentSheet, "MyList", MyAgentColumns());
+    MyList = ReportList(myAgentSheet, "MyList", Captions(MyAgentColumns()));
     SetColumnWidths(MyList, { 120, 100, 100, 32, 32, 70, 32, 60, 150 });
     (new QVBoxLayout(myAgentSheet))->addWidget(MyList);
 
@@ -381,7 +381,7 @@ void TSearchAgentForm::AgentListSelectItem(QTreeWidget* list)
 
 void TSearchAgentForm::AgentListColumnClick(QTreeWidget* list, int column)
 {
-    const QString caption = list->headerItem()->text(column);
+    const QString caption = (list == AgentList ? ResultColumns() : MyAgentColumns()).value(column);
     m_ascending = caption == m_sortColumn ? !m_ascending : true;
     m_sortColumn = caption;
     SortRows<TAgent>(list, [this](const TAgent& a, const TAgent& b) {

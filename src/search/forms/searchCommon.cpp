@@ -17,6 +17,14 @@ QString NoteText(const QPlainTextEdit* box)
     return text;
 }
 
+QStringList Captions(const QStringList& names)
+{
+    QStringList captions;
+    for (const QString& name : names)
+        captions << QCoreApplication::translate("search", name.toUtf8().constData());
+    return captions;
+}
+
 void SetColumnWidths(QTreeWidget* list, std::initializer_list<int> widths)
 {
     int column = 0;
@@ -37,7 +45,7 @@ QComboBox* OperatorList(QWidget* parent, const char* name)
 {
     QComboBox* box = DropDown(parent, name);
     box->setMinimumContentsLength(4);
-    box->addItems(searchcriteria::OperatorItems());
+    box->addItems(Captions(searchcriteria::OperatorItems()));
     return box;
 }
 

@@ -42,13 +42,13 @@ TStationSearchForm::TStationSearchForm(TSession& session, QWidget* parent)
     tabs->addTab(TabSheet1, tr("搜索"));
     tabs->addTab(myStations, tr("我的空间站"));
 
-    StationList = ReportList(TabSheet1, "StationList", ResultColumns());
+    StationList = ReportList(TabSheet1, "StationList", Captions(ResultColumns()));
     SetColumnWidths(StationList, { 250, 80, 80, 50, 150, 32 });
     StationList->headerItem()->setTextAlignment(3, Qt::AlignRight);
     auto* searchLayout = new QHBoxLayout(TabSheet1);
     searchLayout->addWidget(BuildCriteria());
     searchLayout->addWidget(StationList, 1);
-    MyList = ReportList(myStations, "MyList", MyStationColumns());
+    MyList = ReportList(myStations, "MyList", Captions(MyStationColumns()));
     SetColumnWidths(MyList, { 150, 120, 150, 250 });
     (new QVBoxLayout(myStations))->addWidget(MyList);
 
@@ -321,7 +321,7 @@ void TStationSearchForm::StationListSelectItem(QTreeWidget* list)
 
 void TStationSearchForm::StationListColumnClick(int column)
 {
-    const QString caption = StationList->headerItem()->text(column);
+    const QString caption = ResultColumns().value(column);
     m_ascending = caption == m_sortColumn ? !m_ascending : true;
     m_sortColumn = caption;
     SortRows<TStation>(StationList, [this](const TStation& a, const TStation& b) {
