@@ -3,6 +3,7 @@
 #include "analysis/forms/region3D.h"
 #include "analysis/uProcessRegionCentral.h"
 #include "app/forms/common/guard.h"
+#include "app/forms/common/reportlist.h"
 #include "app/forms/flowtoolbar.h"
 #include "app/forms/mydialog.h"
 #include "app/forms/positioner.h"
@@ -179,6 +180,7 @@ void TMainForm::AddToolWindow(const TWindowEntry& entry)
     WindowList->Register(entry);
     QWidget* form = entry.Form;
     form->setWindowIcon(windowIcon());
+    FitColumnCaptions(form);
     if (auto* map = qobject_cast<TMapForm*>(form))
         MapForm = map;
     if (auto* route = qobject_cast<TRouteForm*>(form))

@@ -526,6 +526,12 @@ int main(int argc, char* argv[])
             parser.value(homeOption).toLocal8Bit().constData());
         return 2;
     }
+    const std::optional<TLanguage> chosenLanguage
+        = parser.isSet(options.Lang) ? ParseLanguage(parser.value(options.Lang)) : std::nullopt;
+    if (parser.isSet(options.Lang) && !chosenLanguage) {
+        std::fprintf(stderr, "qormap: --lang takes zh or en\n");
+        return 2;
+    }
     THome home = ChooseHome(parser.value(homeOption), QCoreApplication::applicationDirPath(),
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     QString homeError;
@@ -535,15 +541,8 @@ int main(int argc, char* argv[])
     }
     const QString appFolder = home.Folder;
     // The language is set before any window is made, so every caption is translated once.
-    TLanguage language = StoredLanguage(TIniFile(QDir(appFolder).filePath(SettingsFileName)));
-    if (parser.isSet(options.Lang)) {
-        const std::optional<TLanguage> chosen = ParseLanguage(parser.value(options.Lang));
-        if (!chosen) {
-            std::fprintf(stderr, "qormap: --lang takes zh or en\n");
-            return 2;
-        }
-        language = *chosen;
-    }
+    const TLanguage language
+        = chosenLanguage.value_or(StoredLanguage(TIniFile(QDir(appFolder).filePath(SettingsFileName))));
     QString languageError;
     if (!InstallTranslators(language, &languageError))
         std::fprintf(stderr, "qormap: %s\n", languageError.toLocal8Bit().constData());
