@@ -34,10 +34,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -47,6 +52,36 @@ bool HasChinese(const QString& text)
 {
     static const QRegularExpression han(QStringLiteral("[\\x{3000}-\\x{303f}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
     return text.contains(han);
+}
+
+// The universe's own names (regions, services, divisions, … of the generated universe may be
+// Chinese), longest first: data, not captions.
+QStringList DataNames(const QStringList& files)
+{
+    QSet<QString> names;
+    for (const QString& file : files) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("data_names"));
+            db.setDatabaseName(file);
+            if (db.open()) {
+                QSqlQuery tables(db);
+                tables.exec(QStringLiteral("select name from sqlite_master where type = 'table'"));
+                while (tables.next()) {
+                    QSqlQuery rows(db);
+                    rows.exec(QStringLiteral("select * from \"%1\"").arg(tables.value(0).toString()));
+                    while (rows.next())
+                        for (int i = 0; i < rows.record().count(); ++i)
+                            if (HasChinese(rows.value(i).toString()))
+                                names.insert(rows.value(i).toString());
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("data_names"));
+    }
+    QStringList sorted(names.begin(), names.end());
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    return sorted;
 }
 
 QString Where(const QObject* object)
@@ -60,11 +95,16 @@ QString Where(const QObject* object)
 
 // Every text a window shows of itself: titles, labels, buttons, tabs, headers, list choices,
 // placeholders, menu entries and hints.
-QStringList ChineseCaptions(const QWidget* window)
+QStringList ChineseCaptions(const QWidget* window, const QStringList& dataNames)
 {
     QStringList found;
-    auto check = [&found](const QObject* where, const QString& what, const QString& text) {
-        if (HasChinese(text))
+    auto check = [&found, &dataNames](const QObject* where, const QString& what, const QString& text) {
+        if (!HasChinese(text))
+            return;
+        QString caption = text;
+        for (const QString& name : dataNames)
+            caption.remove(name);
+        if (HasChinese(caption))
             found << QStringLiteral("%1 %2: %3").arg(Where(where), what, text);
     };
     std::vector<const QWidget*> widgets { window };
@@ -220,10 +260,12 @@ void TestEnglish::Stop()
 void TestEnglish::noChineseCaption()
 {
     Start();
-    QStringList found = ChineseCaptions(m_main.get());
+    const QStringList data = DataNames({ m_home->file(QStringLiteral("map.db")), m_home->file(QStringLiteral("custom.db")) });
+    QVERIFY(!data.isEmpty()); // the check below would see the universe's names otherwise
+    QStringList found = ChineseCaptions(m_main.get(), data);
     for (const QPointer<QWidget>& window : m_windows)
         if (window)
-            found << ChineseCaptions(window);
+            found << ChineseCaptions(window, data);
     Stop();
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 }
