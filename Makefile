@@ -69,6 +69,7 @@ run: demo
 screenshot: demo
 	scripts/screenshot build $(DEMO) docs/screenshot.png
 	SEARCH=aes scripts/screenshot build $(DEMO) docs/search.png
+	SHOT_LANG=en scripts/screenshot build $(DEMO) docs/screenshot-en.png
 
 clean:
 	rm -rf build build-asan build-tsan build-bench
