@@ -4,66 +4,25 @@
 // scale 10; wall time, CPU time (user + system of the child) and peak memory are compared.
 #include "routing/uDijkstra.h"
 
+#include "benchprocess.h"
 #include "benchuniverse.h"
 
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 [[noreturn]] void Fail(const std::string& message)
 {
     BenchFail("bench_routecmd", message);
-}
-
-// One child's cost.
-struct TRun {
-    double WallMs = 0;
-    double CpuMs = 0;
-};
-
-// Runs argv with its output sent to /dev/null; fails unless it exits with 0.
-TRun RunProcess(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        Fail("cannot start " + args[0]);
-    int status = 0;
-    rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        Fail(args[0] + " failed");
-    TRun run;
-    run.WallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-    run.CpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
-    return run;
 }
 
 // The command's own peak memory, measured from a small process (peak_of).
@@ -122,11 +81,6 @@ void Prepare(TCase& c)
     RunProcess(c.AnchorCommand);
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // The two processes alternately, so that drift in the machine's state (page cache, other load)
 // falls on both alike; the counters give the medians and their ratios.

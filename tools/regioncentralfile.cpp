@@ -1,11 +1,9 @@
 #include "universegen.h"
 
 #include "analysis/uProcessRegionCentral.h"
-#include "analysis/uRegionCentral.h"
+#include "app/uUniverseCsv.h"
 #include "base/uDatabase.h"
 #include "model/uGalaxy.h"
-#include "routing/uDijkstra.h"
-#include "routing/uLoaders.h"
 
 #include <QDir>
 
@@ -32,35 +30,14 @@ bool writeRegionCentral(const QString& dir, int threads, QString* error)
         = TDbConnection::Open(out.filePath(QStringLiteral("custom.db")), TOpenMode::ExistingOnly, error);
     if (!map || !custom)
         return false;
-    TCentralResult result;
     try {
-        TGalaxy galaxy { QString() };
-        galaxy.MapConnection = map->Db();
-        galaxy.CustomConnection = custom->Db();
-        galaxy.Load();
-        LoadJumps(galaxy, galaxy.MapConnection, {});
-        BuildRouteGraph(galaxy, {});
-        if (!galaxy.Graph) {
-            *error = QStringLiteral("no route graph for the region central tables");
-            return false;
-        }
-        galaxy.Graph->SetSuspended(false);
-        TStationData stations
-            = LoadStationsAndAgents(galaxy, galaxy.MapConnection, galaxy.CustomConnection, {});
-        TLoadHandlers(galaxy, TLoaderHost {}).StationsLoaded(std::move(stations));
-        TCentralOptions options;
-        options.Threads = threads;
-        result = GenerateRegionCentral(galaxy, options);
+        const std::unique_ptr<TGalaxy> galaxy = LoadWholeUniverse(map->Db(), custom->Db());
+        return WriteRegionCentralTables(
+            *galaxy, regionCentralPath(dir), QStringLiteral("qormap-genuniverse"), threads, {}, error);
     } catch (const std::exception& e) {
         *error = QStringLiteral("region central tables: %1").arg(QString::fromUtf8(e.what()));
         return false;
     }
-    if (!result.Error.isEmpty()) {
-        *error = QStringLiteral("region central tables: %1").arg(result.Error);
-        return false;
-    }
-    return WriteRegionCentral(
-        regionCentralPath(dir), result.Data, QStringLiteral("qormap-genuniverse"), error);
 }
 
 } // namespace universegen

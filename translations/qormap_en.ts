@@ -1685,4 +1685,15 @@
         <translation>%1 results found</translation>
     </message>
 </context>
+<context>
+    <name>startup</name>
+    <message>
+        <source>还没有宇宙数据。用下面任一命令创建 map.db，然后重新启动：
+  生成演示宇宙：%1 --out %2
+  导入 CSV 文件：%3 import --from 文件夹 --home %2</source>
+        <translation>There is no universe yet. Make map.db with one of these commands, then start again:
+  a generated demo universe: %1 --out %2
+  CSV files imported: %3 import --from FOLDER --home %2</translation>
+    </message>
+</context>
 </TS>

@@ -3,9 +3,11 @@
 #include "mapview/uColors.h"
 #include "model/uSchema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -92,6 +94,44 @@ TStartupDatabases OpenDatabases(const QString& appFolder)
     }
     result.CustomCreated = !existed;
     return result;
+}
+
+namespace {
+
+// A path as a POSIX shell reads it: in single quotes unless it is plain.
+QString ShellWord(const QString& text)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
+    if (plain.match(text).hasMatch())
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString ProgramPath(const QString& toolFolder, const QString& name)
+{
+    for (const QString& folder : { toolFolder, QDir(toolFolder).filePath(QStringLiteral("../tools")) }) {
+        const QFileInfo program(QDir(folder).filePath(name));
+        if (program.isFile() && program.isExecutable())
+            return ShellWord(QDir::cleanPath(program.absoluteFilePath()));
+    }
+    return name;
+}
+
+} // namespace
+
+QString NoUniverseHelp(const QString& appFolder, const QString& toolFolder)
+{
+    if (QFileInfo::exists(QDir(appFolder).filePath(MapDatabaseName)))
+        return {};
+    const QString home = ShellWord(QDir::toNativeSeparators(QDir(appFolder).absolutePath()));
+    return QCoreApplication::translate("startup",
+        "还没有宇宙数据。用下面任一命令创建 map.db，然后重新启动：\n"
+        "  生成演示宇宙：%1 --out %2\n"
+        "  导入 CSV 文件：%3 import --from 文件夹 --home %2")
+        .arg(ProgramPath(toolFolder, QStringLiteral("qormap-genuniverse")), home,
+            ProgramPath(toolFolder, QStringLiteral("qormap-cli")));
 }
 
 QString StoreWarning(const QString& appFolder, const QSqlDatabase& custom)

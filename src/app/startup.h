@@ -52,6 +52,12 @@ struct TStartupDatabases {
 // closed, Fatal is set and a custom.db created here is removed again.
 TStartupDatabases OpenDatabases(const QString& appFolder);
 
+// Said under the fatal message when appFolder has no map.db: the two commands that make one (a
+// generated demo universe, or a universe imported from CSV files) with the folder filled in. The
+// programs are named by their path when found in toolFolder (where the application is) or in the
+// build tree's tools folder beside it. Empty when appFolder has a map.db.
+QString NoUniverseHelp(const QString& appFolder, const QString& toolFolder);
+
 // The warning said once at start when appFolder or custom.db (open as custom) cannot be
 // written, so that settings, layout and notes would be lost; empty when both can.
 QString StoreWarning(const QString& appFolder, const QSqlDatabase& custom);

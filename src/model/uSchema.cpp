@@ -88,9 +88,11 @@ namespace {
     {
         QList<TableSpec> specs;
         for (const TableDecl& t : decls) {
-            TableSpec spec { QString::fromLatin1(t.name), {} };
-            for (const ColumnDecl& c : t.columns)
+            TableSpec spec { QString::fromLatin1(t.name), {}, {} };
+            for (const ColumnDecl& c : t.columns) {
                 spec.columns << QString::fromLatin1(c.name);
+                spec.types << QString::fromLatin1(c.type);
+            }
             specs << spec;
         }
         return specs;

@@ -11,6 +11,7 @@ namespace schema {
 struct TableSpec {
     QString name;
     QStringList columns;
+    QStringList types; // SQLite type of each column: INTEGER, REAL or TEXT
 };
 
 // Every table and column of the map database, spelt as the application's statements spell them.

@@ -344,17 +344,42 @@ void TDijkstra::Solve(void* startData, std::span<const int32_t> stepCosts)
     Solve(startData, stepCosts, -1);
 }
 
-void TDijkstra::Solve(void* startData, std::span<const int32_t> stepCosts, int stopAt)
+void TDijkstra::SetStepCosts(std::span<const int32_t> stepCosts)
 {
-    if (Suspended_)
-        return;
-    const int32_t start = StartIndexOrThrow(startData);
     if (stepCosts.size() != Slots_.size())
         throw EDijkstraError("One step cost per vertex required");
     const std::size_t count = Slots_.size();
     for (std::size_t i = 0; i < count; ++i)
         Slots_[i].Cost = Passable_[i] ? std::max(stepCosts[i], 0) : Impassable;
+}
+
+void TDijkstra::Solve(void* startData, std::span<const int32_t> stepCosts, int stopAt)
+{
+    if (Suspended_)
+        return;
+    const int32_t start = StartIndexOrThrow(startData);
+    SetStepCosts(stepCosts);
     Run(uint32_t(start), HasVertex(stopAt) ? uint32_t(stopAt) : None);
+}
+
+void TDijkstra::Solve(void* startData, std::span<const int32_t> stepCosts, std::span<const int> stopAfter)
+{
+    if (Suspended_)
+        return;
+    const int32_t start = StartIndexOrThrow(startData);
+    SetStepCosts(stepCosts);
+    Wanted_.resize(Slots_.size(), 0);
+    uint32_t wanted = 0;
+    for (const int v : stopAfter)
+        if (HasVertex(v) && !Wanted_[std::size_t(v)]) {
+            Wanted_[std::size_t(v)] = 1;
+            ++wanted;
+        }
+    // With nothing listed the solve runs to the end.
+    Run(uint32_t(start), None, wanted);
+    for (const int v : stopAfter)
+        if (HasVertex(v))
+            Wanted_[std::size_t(v)] = 0;
 }
 
 namespace {
@@ -369,7 +394,7 @@ const TDijkstra::TEntry TDijkstra::HeapEnd { UINT64_MAX, None };
 // entered, a vertex's first distance is already its best: pops come in distance order, so a later
 // predecessor is never closer. Hence no vertex improves while it waits in the heap, each waits at
 // most once, and the keys stored in the entries are the vertices' live distances.
-void TDijkstra::Run(uint32_t start, uint32_t stopAt)
+void TDijkstra::Run(uint32_t start, uint32_t stopAt, uint32_t wantedLeft)
 {
     TSlot* s = Slots_.data();
     const uint32_t* offsets = Offsets_.data();
@@ -401,6 +426,8 @@ void TDijkstra::Run(uint32_t start, uint32_t stopAt)
         heapsift::SiftDown<true>(heap, nextFree, KeyAbove);
         // Popped means settled: every vertex on its chain was popped before it.
         if (v == stopAt)
+            break;
+        if (wantedLeft != 0 && Wanted_[v] != 0 && --wantedLeft == 0)
             break;
 
         // Without branches, as whether an arc improves is unpredictable: distances compare as

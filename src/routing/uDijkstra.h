@@ -150,6 +150,9 @@ public:
     // The same, ending once the vertex stopAt is settled: its distance and chain are final then,
     // as they would be after the whole solve; what other vertices read may not be.
     void Solve(void* startData, std::span<const int32_t> stepCosts, int stopAt);
+    // The same, ending once every listed vertex is settled (or none is left to reach); out-of-range
+    // indexes are ignored.
+    void Solve(void* startData, std::span<const int32_t> stepCosts, std::span<const int> stopAfter);
 
     // Builds the flat link arrays now instead of at the next solve.
     void Finalize();
@@ -186,7 +189,9 @@ private:
     static const TEntry HeapEnd;
 
     int32_t StartIndexOrThrow(void* startData);
-    void Run(uint32_t start, uint32_t stopAt = None);
+    void SetStepCosts(std::span<const int32_t> stepCosts);
+    // Ends when stopAt is settled, or when the last of wantedLeft vertices marked in Wanted_ is.
+    void Run(uint32_t start, uint32_t stopAt = None, uint32_t wantedLeft = 0);
     void MakeVertices() const;
 
     // Empty or one per vertex; a graph from AssignLinks fills it only when GetVertex is asked.
@@ -199,6 +204,7 @@ private:
     std::vector<uint32_t> Offsets_;
     std::vector<uint32_t> Targets_;
     std::vector<uint32_t> Improved_; // one expansion's improved neighbours
+    std::vector<uint8_t> Wanted_; // vertices a solve waits for; all clear between solves
     std::vector<TEntry> Heap_; // slot 0 unused, kept between solves
     bool Dirty_ = true;
     bool Suspended_ = false;

@@ -1,6 +1,7 @@
 #include "routing/uPermute.h"
 
 #include "routing/uDijkstra.h"
+#include "routing/uOrderSearch.h"
 #include "routing/uRoute.h"
 
 #include <QCoreApplication>
@@ -115,12 +116,13 @@ bool TLegTable::StateUnchanged() const
     return true;
 }
 
-void TLegTable::Revalidate()
+bool TLegTable::Revalidate()
 {
     if (StateUnchanged())
-        return;
+        return false;
     m_state = RoutingState();
     m_measured.assign(m_systems.size(), false);
+    return true;
 }
 
 void TLegTable::MeasureRow(int from)
@@ -133,16 +135,19 @@ void TLegTable::MeasureRow(int from)
     TDijkstra* graph = m_galaxy.Graph.get();
     if (!source || !graph || graph->Suspended())
         return;
-    // One leg from the source is one full solve, which leaves the paths to every vertex readable;
-    // a target other than the source keeps the leg an ordinary one.
-    TSystem* other = source;
-    for (TSystem* system : m_systems)
-        if (system && system != source) {
-            other = system;
-            break;
-        }
     ++m_solves;
-    ComputeLeg(m_galaxy, source, other);
+    // What a leg from the source solves, ended once the table's systems are settled: their chains
+    // are final then, as after a whole solve.
+    PrepareStepCosts(m_galaxy, m_costs);
+    m_targets.clear();
+    for (const TSystem* system : m_systems)
+        if (system && graph->HasVertex(system->VertexIndex))
+            m_targets.push_back(system->VertexIndex);
+    try {
+        graph->Solve(source, m_costs, m_targets);
+    } catch (const std::exception&) {
+        return; // a source without a vertex: no leg from it, as ComputeLeg says
+    }
     for (std::size_t t = 0; t < n; ++t)
         if (const TSystem* target = m_systems[t]; target && graph->HasVertex(target->VertexIndex))
             row[t] = graph->PathSize(target->VertexIndex);
@@ -195,135 +200,66 @@ bool IsFixed(const TRoute::Line& line)
     return line.Entry && line.Entry->Fixed;
 }
 
-// Measures candidates between the anchors of one segment, by either method.
-class TCandidateMeasure {
-public:
-    TCandidateMeasure(TGalaxy& galaxy, const TOptimiseOptions& options, const std::vector<TRoute::Line>& head,
-        const std::vector<TRoute::Line>& tail, const TRoute& order)
-        : m_galaxy(galaxy)
-        , m_options(options)
-        , m_head(head)
-        , m_tail(tail)
+QString ErrorText(qint32 pass, qint32 step, qint32 moveTo, qint32 moveFrom)
+{
+    return QStringLiteral("p:%1 s:%2 t:%3 idx:%4").arg(pass).arg(step).arg(moveTo).arg(moveFrom);
+}
+
+// A segment split into its anchors and the entries between them.
+struct TSegmentParts {
+    std::vector<TRoute::Line> Head, Tail; // the fixed first and last entry, when there are
+    std::vector<TRoute::Line> Order; // the free entries
+
+    explicit TSegmentParts(const TRoute& segment)
+        : Order(segment.Systems)
     {
-        if (options.Method != TOptimiseMethod::LegTable)
-            return;
-        std::vector<TSystem*> systems = SystemsOf(head);
-        for (TSystem* s : SystemsOf(order.Systems))
-            systems.push_back(s);
-        for (TSystem* s : SystemsOf(tail))
-            systems.push_back(s);
-        m_table = options.Table;
-        for (TSystem* s : systems)
-            if (m_table && m_table->IndexOf(s) < 0)
-                m_table = nullptr;
-        if (!m_table) {
-            m_ownTable = std::make_unique<TLegTable>(galaxy, systems);
-            m_table = m_ownTable.get();
+        if (IsFixed(Order.front())) {
+            Head.push_back(Order.front());
+            Order.erase(Order.begin());
         }
-        m_solvesBefore = m_table->Solves();
-    }
-
-    ~TCandidateMeasure()
-    {
-        if (m_table && m_options.Stats)
-            m_options.Stats->Solves += m_table->Solves() - m_solvesBefore;
-    }
-
-    // Re-reads the routing state after other handlers may have run.
-    void Revalidate()
-    {
-        if (m_table)
-            m_table->Revalidate();
-    }
-
-    qint32 Length(const TRoute& candidate)
-    {
-        if (!m_table) {
-            m_full.Systems = m_head;
-            m_full.Systems.insert(m_full.Systems.end(), candidate.Systems.begin(), candidate.Systems.end());
-            m_full.Systems.insert(m_full.Systems.end(), m_tail.begin(), m_tail.end());
-            return FullRouteLength(m_galaxy, m_full);
+        if (!Order.empty() && IsFixed(Order.back())) {
+            Tail.push_back(Order.back());
+            Order.pop_back();
         }
-        m_indexes.clear();
-        const auto add = [this](const TRoute::Line& line) {
-            m_indexes.push_back(m_table->IndexOf(line.Entry ? line.Entry->System : nullptr));
-        };
-        for (const TRoute::Line& line : m_head)
-            add(line);
-        for (const TRoute::Line& line : candidate.Systems)
-            add(line);
-        for (const TRoute::Line& line : m_tail)
-            add(line);
-        return m_table->RouteLength(m_indexes);
     }
 
-private:
-    TGalaxy& m_galaxy;
-    const TOptimiseOptions& m_options;
-    const std::vector<TRoute::Line>& m_head;
-    const std::vector<TRoute::Line>& m_tail;
-    TLegTable* m_table = nullptr;
-    std::unique_ptr<TLegTable> m_ownTable;
-    qint64 m_solvesBefore = 0;
-    TRoute m_full;
-    std::vector<int> m_indexes;
+    void Put(TRoute& segment, const std::vector<TRoute::Line>& order) const
+    {
+        segment.Systems = Head;
+        segment.Systems.insert(segment.Systems.end(), order.begin(), order.end());
+        segment.Systems.insert(segment.Systems.end(), Tail.begin(), Tail.end());
+    }
 };
 
-} // namespace
-
-bool OptimiseOrder(TGalaxy& galaxy, TRoute& segment, const TOptimiseOptions& options)
+// The literal search: candidates from a TPermuter, each measured by its complete route.
+void SearchFullRoutes(TGalaxy& galaxy, const TSegmentParts& parts, std::vector<TRoute::Line>& bestOrder,
+    const TOptimiseOptions& options)
 {
-    if (segment.Count() < 2)
-        return false;
-
-    // The fixed ends are anchors, put back around every candidate.
-    std::vector<TRoute::Line> head, tail;
-    TRoute order;
-    order.Assign(segment);
-    if (IsFixed(order.Systems.front())) {
-        head.push_back(order.Systems.front());
-        order.Systems.erase(order.Systems.begin());
-    }
-    if (!order.Systems.empty() && IsFixed(order.Systems.back())) {
-        tail.push_back(order.Systems.back());
-        order.Systems.pop_back();
-    }
-    TRoute best;
-    best.Assign(order);
-    const auto finish = [&] {
-        segment.Systems = head;
-        segment.Systems.insert(segment.Systems.end(), best.Systems.begin(), best.Systems.end());
-        segment.Systems.insert(segment.Systems.end(), tail.begin(), tail.end());
-    };
-    if (order.Count() <= 1) {
-        finish();
-        return true;
-    }
-
     TPermuter permuter(galaxy.AppFolder);
     permuter.Logging = false;
     qint32 pass = 0;
+    TRoute best;
+    best.Systems = parts.Order;
     try {
-        TCandidateMeasure measure(galaxy, options, head, tail, order);
-        permuter.Restart(0, order);
+        permuter.Restart(0, best);
         qint32 bestLength = MaxInt;
-        TRoute candidate;
+        TRoute candidate, full;
         bool improved = true;
-        while (improved) {
+        bool stopped = false;
+        while (improved && !stopped) {
             improved = false;
             ++pass;
             if (options.Stats)
                 ++options.Stats->Passes;
             while (permuter.Next(candidate)) {
-                if (options.ProcessEvents) {
+                if (options.ProcessEvents)
                     options.ProcessEvents();
-                    measure.Revalidate();
-                }
                 if (options.Stop && options.Stop()) {
-                    finish();
-                    return true;
+                    stopped = true;
+                    break;
                 }
-                const qint32 length = measure.Length(candidate);
+                parts.Put(full, candidate.Systems);
+                const qint32 length = FullRouteLength(galaxy, full);
                 if (options.Stats)
                     ++options.Stats->Candidates;
                 if (length >= 0 && length < bestLength) {
@@ -339,15 +275,231 @@ bool OptimiseOrder(TGalaxy& galaxy, TRoute& segment, const TOptimiseOptions& opt
             permuter.Restart(0, best);
         }
     } catch (const std::exception&) {
-        // The segment keeps the best order found so far, so no entry is lost.
         if (options.OnError)
-            options.OnError(QStringLiteral("p:%1 s:%2 t:%3 idx:%4")
-                                .arg(pass)
-                                .arg(permuter.StepCount)
-                                .arg(permuter.MoveTo)
-                                .arg(permuter.MoveFrom));
+            options.OnError(ErrorText(pass, permuter.StepCount, permuter.MoveTo, permuter.MoveFrom));
     }
-    finish();
+    bestOrder = best.Systems;
+}
+
+// One segment's legs read once from the table: an entry is an index into the segment's entries
+// (the head first, the tail last).
+class TSegmentLegs {
+public:
+    TSegmentLegs(TLegTable& table, std::vector<int> tableIndexes, int head, int tail)
+        : m_table(table)
+        , m_indexes(std::move(tableIndexes))
+    {
+        Legs.Count = int(m_indexes.size());
+        Legs.Head = head;
+        Legs.Tail = tail;
+        Read();
+    }
+
+    TOrderLegs Legs;
+
+    // Reads the legs again when the routing state has changed; true when it had.
+    bool Revalidate()
+    {
+        if (!m_table.Revalidate())
+            return false;
+        Read();
+        return true;
+    }
+
+    // Systems on the full route with that sum of legs; -1 when a leg failed.
+    static qint32 Length(qint64 total) { return TOrderLegs::Reachable(total) ? qint32(total) + 1 : -1; }
+
+private:
+    // No leg leaves the tail or enters the head, so their rows are never measured.
+    void Read()
+    {
+        const std::size_t n = m_indexes.size();
+        Legs.Legs.assign(n * n, TOrderLegs::FailedLeg);
+        for (std::size_t a = 0; a + std::size_t(Legs.Tail) < n; ++a)
+            for (std::size_t b = std::size_t(Legs.Head); b < n; ++b)
+                if (m_indexes[a] >= 0 && m_indexes[b] >= 0)
+                    if (const qint32 leg = m_table.Leg(m_indexes[a], m_indexes[b]); leg >= 2)
+                        Legs.Legs[a * n + b] = leg - 1;
+    }
+
+    TLegTable& m_table;
+    std::vector<int> m_indexes;
+};
+
+// The order of a pass (anchors included) and its sum of legs; a move takes the free entry at from
+// out and puts it back at to, both counted among the free entries as TPermuter counts them.
+class TMoveOrder {
+public:
+    explicit TMoveOrder(const TOrderLegs& legs)
+        : m_legs(legs)
+        , m_head(legs.Head)
+    {
+        m_order.resize(std::size_t(legs.Count));
+        for (int i = 0; i < legs.Count; ++i)
+            m_order[std::size_t(i)] = i;
+        Recount();
+    }
+
+    int Free() const { return m_legs.Free(); }
+    const std::vector<int>& Order() const { return m_order; }
+    void SetOrder(std::vector<int> order)
+    {
+        m_order = std::move(order);
+        Recount();
+    }
+    void Recount() { m_total = m_legs.Total(m_order); }
+    qint64 Total() const { return m_total; }
+
+    // The sum of legs after the move.
+    qint64 MoveTotal(int from, int to) const
+    {
+        if (from == to)
+            return m_total;
+        const int size = int(m_order.size());
+        const int p = m_head + from;
+        const int x = m_order[std::size_t(p)];
+        qint64 t = m_total;
+        const int prev = p > 0 ? m_order[std::size_t(p - 1)] : -1;
+        const int next = p + 1 < size ? m_order[std::size_t(p + 1)] : -1;
+        if (prev >= 0)
+            t -= m_legs.Leg(prev, x);
+        if (next >= 0)
+            t -= m_legs.Leg(x, next);
+        if (prev >= 0 && next >= 0)
+            t += m_legs.Leg(prev, next);
+        // Into the list without x, before its entry at q.
+        const int q = m_head + to;
+        const auto without = [&](int r) { return m_order[std::size_t(r < p ? r : r + 1)]; };
+        const int before = q >= 1 ? without(q - 1) : -1;
+        const int after = q <= size - 2 ? without(q) : -1;
+        if (before >= 0 && after >= 0)
+            t -= m_legs.Leg(before, after);
+        if (before >= 0)
+            t += m_legs.Leg(before, x);
+        if (after >= 0)
+            t += m_legs.Leg(x, after);
+        return t;
+    }
+
+    void Apply(int from, int to)
+    {
+        const auto p = m_order.begin() + m_head + from;
+        const int x = *p;
+        m_order.erase(p);
+        m_order.insert(m_order.begin() + m_head + to, x);
+        Recount();
+    }
+
+private:
+    const TOrderLegs& m_legs;
+    int m_head = 0;
+    std::vector<int> m_order;
+    qint64 m_total = 0;
+};
+
+// The search over the leg table: the candidates of TPermuter in its order, each scored by its move.
+void SearchLegTable(TGalaxy& galaxy, const TSegmentParts& parts, std::vector<TRoute::Line>& bestOrder,
+    const TOptimiseOptions& options)
+{
+    std::vector<TSystem*> systems = SystemsOf(parts.Head);
+    for (TSystem* s : SystemsOf(parts.Order))
+        systems.push_back(s);
+    for (TSystem* s : SystemsOf(parts.Tail))
+        systems.push_back(s);
+    TLegTable* table = options.Table;
+    for (TSystem* s : systems)
+        if (table && table->IndexOf(s) < 0)
+            table = nullptr;
+    std::unique_ptr<TLegTable> ownTable;
+    if (!table) {
+        ownTable = std::make_unique<TLegTable>(galaxy, systems);
+        table = ownTable.get();
+    }
+    const qint64 solvesBefore = table->Solves();
+    std::vector<int> indexes;
+    for (TSystem* s : systems)
+        indexes.push_back(table->IndexOf(s));
+
+    const int head = int(parts.Head.size());
+    qint32 pass = 0;
+    int from = 0, to = 0; // the candidate being measured
+    int bestFrom = 0, bestTo = 0; // the pass's best move; (0, 0) keeps the pass's order
+    std::unique_ptr<TSegmentLegs> legs;
+    std::unique_ptr<TMoveOrder> order;
+    try {
+        legs = std::make_unique<TSegmentLegs>(*table, std::move(indexes), head, int(parts.Tail.size()));
+        order = std::make_unique<TMoveOrder>(legs->Legs);
+        const int n = order->Free();
+        qint32 bestLength = MaxInt;
+        bool improved = true;
+        bool stopped = false;
+        while (improved && !stopped) {
+            improved = false;
+            bestFrom = bestTo = 0;
+            ++pass;
+            if (options.Stats)
+                ++options.Stats->Passes;
+            for (from = 0; from < n && !stopped; ++from)
+                for (to = 0; to < n; ++to) {
+                    if (options.ProcessEvents) {
+                        options.ProcessEvents();
+                        if (legs->Revalidate())
+                            order->Recount();
+                    }
+                    if (options.Stop && options.Stop()) {
+                        stopped = true;
+                        break;
+                    }
+                    const qint32 length = TSegmentLegs::Length(order->MoveTotal(from, to));
+                    if (options.Stats)
+                        ++options.Stats->Candidates;
+                    if (length >= 0 && length < bestLength) {
+                        improved = true;
+                        bestLength = length;
+                        bestFrom = from;
+                        bestTo = to;
+                        if (options.Stats)
+                            ++options.Stats->Improvements;
+                        if (galaxy.OnOptimiseProgress)
+                            galaxy.OnOptimiseProgress(bestLength - 1);
+                    }
+                }
+            order->Apply(bestFrom, bestTo);
+        }
+    } catch (const std::exception&) {
+        // TPermuter's counters: the candidate was produced, its indexes already advanced.
+        const int n = order ? order->Free() : 0;
+        const bool last = to >= n - 1;
+        if (options.OnError)
+            options.OnError(ErrorText(pass, from * n + to + 1, last ? 0 : to + 1, last ? from + 1 : from));
+        if (order)
+            order->Apply(bestFrom, bestTo);
+    }
+    if (options.Stats)
+        options.Stats->Solves += table->Solves() - solvesBefore;
+    if (!order)
+        return;
+    bestOrder.clear();
+    for (std::size_t i = std::size_t(head); i < std::size_t(head) + std::size_t(order->Free()); ++i)
+        bestOrder.push_back(parts.Order[std::size_t(order->Order()[i] - head)]);
+}
+
+} // namespace
+
+bool OptimiseOrder(TGalaxy& galaxy, TRoute& segment, const TOptimiseOptions& options)
+{
+    if (segment.Count() < 2)
+        return false;
+    // The fixed ends are anchors, put back around every candidate.
+    const TSegmentParts parts(segment);
+    std::vector<TRoute::Line> best = parts.Order;
+    if (best.size() > 1) {
+        if (options.Method == TOptimiseMethod::FullRoutes)
+            SearchFullRoutes(galaxy, parts, best, options);
+        else
+            SearchLegTable(galaxy, parts, best, options);
+    }
+    parts.Put(segment, best);
     return true;
 }
 

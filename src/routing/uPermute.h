@@ -37,22 +37,25 @@ public:
 };
 
 // Leg lengths (systems on the cheapest path, both ends counted) between the systems of a plan:
-// one solve per source system, read for every target at once. The rows are dropped and measured
-// again when the security preference, a block threshold or the graph changes.
+// one solve per source system, ended once every system of the table is settled, read for every
+// target at once. The rows are dropped and measured again when the security preference, a block
+// threshold or the graph changes.
 class TLegTable {
 public:
     TLegTable(TGalaxy& galaxy, std::span<TSystem* const> systems);
 
     // Index of system in the table, -1 when it is not there.
     int IndexOf(const TSystem* system) const;
+    int Count() const { return int(m_systems.size()); }
     // Systems on the cheapest path from one table index to another; below 2 when there is no leg
     // (no path, the same system, a system without a vertex, or the solver not yet released).
     qint32 Leg(int from, int to);
     // Systems of the full route through the table indexes, consecutive legs sharing their ends;
     // -1 when a leg fails, 0 for fewer than two indexes.
     qint32 RouteLength(std::span<const int> indexes);
-    // Drops the measured rows when the routing state differs from when they were measured.
-    void Revalidate();
+    // Drops the measured rows when the routing state differs from when they were measured; true
+    // when it did.
+    bool Revalidate();
     qint64 Solves() const { return m_solves; }
 
 private:
@@ -75,11 +78,14 @@ private:
     std::vector<qint32> m_legs; // row-major; 0 = not measured yet
     std::vector<bool> m_measured;
     TRoutingState m_state;
+    std::vector<int32_t> m_costs; // entering costs of one solve, by vertex index
+    std::vector<int> m_targets; // the table's vertices
     qint64 m_solves = 0;
 };
 
-// How each candidate is measured. Both give the same lengths; FullRoutes computes the complete
-// route of every candidate leg by leg, LegTable looks the legs up.
+// How each candidate is measured. Both give the same orders; LegTable scores each move by its
+// change in length from a table of legs, FullRoutes computes the complete route of every candidate
+// leg by leg as the candidates come from a TPermuter (the reference, slow).
 enum class TOptimiseMethod : quint8 { LegTable, FullRoutes };
 
 struct TOptimiseStats {

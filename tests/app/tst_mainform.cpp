@@ -32,6 +32,7 @@
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -274,6 +275,7 @@ private slots:
     void fatalInProcess();
     void fatalRuns_data();
     void fatalRuns();
+    void firstStartHelp();
     void runCreatesMissingCustomDatabase();
     void runAddsMissingCustomTables();
     void runEndToEnd();
@@ -799,9 +801,12 @@ void TestMainForm::fatalInProcess()
         QVERIFY(form.Failed());
         QFETCH(QString, message);
         QCOMPARE(form.FatalMessage(), message);
-        // The dialog names the file under the message.
+        // The dialog names the file under the message, and without a universe how to make one.
         const QString file = message == FatalMapDatabase ? MapDatabaseName : CustomDatabaseName;
-        QCOMPARE(form.FatalText(), form.FatalMessage() + '\n' + QDir::toNativeSeparators(home.file(file)));
+        const QString help = NoUniverseHelp(home.path(), QCoreApplication::applicationDirPath());
+        QCOMPARE(help.isEmpty(), withMap);
+        QCOMPARE(form.FatalText(),
+            form.FatalMessage() + '\n' + QDir::toNativeSeparators(home.file(file)) + (withMap ? "" : '\n' + help));
         QVERIFY(!form.map && !form.custom);
         QVERIFY(!form.LoadSequence());
         form.close();
@@ -868,7 +873,32 @@ void TestMainForm::fatalRuns()
     QVERIFY(r.finished);
     QVERIFY2(r.exitCode > 0, qPrintable(r.err));
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    // Only a missing universe brings the commands that make one.
+    QCOMPARE(r.err.contains(QStringLiteral("--out %1").arg(home.path())), kind == "missing map");
     QCOMPARE(Snapshot(home.path()), before);
+}
+
+void TestMainForm::firstStartHelp()
+{
+    // The programs are named by their path where the application finds them, the home folder
+    // as a shell reads it.
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath("bin") && QDir(root.path()).mkpath("tools"));
+    for (const char* program : { "bin/qormap-cli", "tools/qormap-genuniverse" }) {
+        QVERIFY(WriteAll(root.filePath(program), "#!/bin/sh\n"));
+        QVERIFY(QFile::setPermissions(root.filePath(program), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    const QString home = root.filePath("Mia's universe");
+    QVERIFY(QDir().mkpath(home));
+    const QString quoted = "'" + root.filePath("Mia'\\''s universe") + "'";
+    QCOMPARE(NoUniverseHelp(home, root.filePath("bin")),
+        "还没有宇宙数据。用下面任一命令创建 map.db，然后重新启动：\n"
+        "  生成演示宇宙：" + root.filePath("tools/qormap-genuniverse") + " --out " + quoted + "\n"
+        "  导入 CSV 文件：" + root.filePath("bin/qormap-cli") + " import --from 文件夹 --home " + quoted);
+    // Programs not found are named bare, for the search path.
+    QVERIFY(NoUniverseHelp(home, root.filePath("elsewhere")).contains("：qormap-cli import"));
+    QVERIFY(WriteAll(QDir(home).filePath(MapDatabaseName), "x"));
+    QCOMPARE(NoUniverseHelp(home, root.filePath("bin")), QString());
 }
 
 void TestMainForm::runCreatesMissingCustomDatabase()

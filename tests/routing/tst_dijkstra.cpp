@@ -202,6 +202,7 @@ private slots:
     void randomGraphs();
     void repeatedSolvesAgree();
     void handedInCostsAgree();
+    void stopAfterListedVertices();
 };
 
 void TestDijkstra::freshObjects()
@@ -626,6 +627,34 @@ void TestDijkstra::handedInCostsAgree()
 
     const std::vector<int32_t> tooFew(10, 1);
     QVERIFY_THROWS_EXCEPTION(EDijkstraError, g.graph.Solve(g.data(3), tooFew));
+}
+
+void TestDijkstra::stopAfterListedVertices()
+{
+    TestGraph g(300);
+    fillRandom(g, 47u, 700);
+    g.graph.Solve(g.data(5), g.cost);
+    const std::vector<int> listed { 17, 250, 5, 17, 99, 301, -4, 180 };
+    std::vector<std::vector<int>> chains;
+    std::vector<double> distances;
+    for (int v : listed) {
+        chains.push_back(g.graph.PathTo(v));
+        distances.push_back(g.graph.DistanceOf(v));
+    }
+    g.graph.Solve(g.data(5), g.cost, listed);
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        QCOMPARE(g.graph.PathTo(listed[i]), chains[i]);
+        QCOMPARE(g.graph.DistanceOf(listed[i]), distances[i]);
+    }
+    // Listing only the start ends the solve before anything else is reached.
+    g.graph.Solve(g.data(5), g.cost, std::vector<int> { 5 });
+    int reached = 0;
+    for (int v = 0; v < 300; ++v)
+        reached += std::isinf(g.graph.DistanceOf(v)) ? 0 : 1;
+    QCOMPARE(reached, 1);
+    // The marks are gone afterwards: the start listed before does not end the next solve.
+    g.graph.Solve(g.data(5), g.cost, std::vector<int> { 250 });
+    QCOMPARE(g.graph.PathTo(250), chains[1]);
 }
 
 QTEST_GUILESS_MAIN(TestDijkstra)

@@ -6,6 +6,8 @@
 #include "routing/uPermute.h"
 #include "routing/uRoute.h"
 
+#include "planfixture.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -128,6 +130,8 @@ private slots:
     void duplicateEntriesAreKept();
     void legTableSolvesOncePerSource();
     void legTableEqualsFullRoutesOnRandomPlans();
+    void legTableMatchesTheReference_data();
+    void legTableMatchesTheReference();
     void routingChangesDuringRunReachRemainingCandidates();
     void errorKeepsEveryEntry();
     void statusTexts_data();
@@ -381,6 +385,74 @@ void TestPermute::legTableEqualsFullRoutesOnRandomPlans()
         QVERIFY2(byTable == byFull, where.constData());
         QVERIFY2(progressTable == progressFull, where.constData());
     }
+}
+
+void TestPermute::legTableMatchesTheReference_data()
+{
+    QTest::addColumn<QString>("plan"); // names joined by "|"; "*" checks an entry
+    QTest::addColumn<int>("preference");
+    QTest::addColumn<QStringList>("avoided");
+    QTest::addColumn<QStringList>("blocked");
+    const QString across = QStringLiteral("Aldera*|Tarn|Brisk|Pyke|Kell|Glint|Umber|Hestra|Old Harbor|Sable Rock*");
+    QTest::newRow("shortest") << across << 2 << QStringList() << QStringList();
+    QTest::newRow("prefer high") << across << 0 << QStringList() << QStringList();
+    QTest::newRow("prefer low") << across << 1 << QStringList() << QStringList();
+    QTest::newRow("avoided and blocked") << across << 0 << QStringList { "Lumen" } << QStringList { "Kell" };
+    QTest::newRow("region cut off") << across << 2 << QStringList() << QStringList { "Lumen", "Kell" };
+    QTest::newRow("unreachable waypoint")
+        << "Aldera*|Tarn|Vesk|Pyke|Glint|Mirth*" << 2 << QStringList() << QStringList();
+    QTest::newRow("blocked destination")
+        << "Aldera*|Tarn|Glint|Pyke|Mirth*" << 1 << QStringList() << QStringList { "Mirth" };
+    QTest::newRow("checked waypoints split")
+        << "Aldera*|Tarn|Glint|Mirth*|Brisk|Umber|Hestra|Noll*" << 0 << QStringList() << QStringList();
+    QTest::newRow("free last place")
+        << "Aldera*|Tarn|Glint|Pyke|Brisk|Umber" << 2 << QStringList { "Mirth" } << QStringList();
+    QTest::newRow("no checked entry") << "Tarn|Glint|Pyke|Aldera|Brisk|Umber" << 1 << QStringList() << QStringList();
+    QTest::newRow("duplicates") << "Aldera*|Tarn|Glint|Tarn|Brisk|Glint|Noll*" << 2 << QStringList() << QStringList();
+    QTest::newRow("unreachable with a free last place")
+        << "Aldera*|Vesk|Tarn|Wold|Glint" << 2 << QStringList() << QStringList();
+    QTest::newRow("fourteen free")
+        << "Aldera*|Tarn|Brisk|Pyke|Kell|Glint|Umber|Hestra|Old Harbor|Noll|Ivel|Rask|Esk|J5-M0T|Marl|Sable Rock*"
+        << 1 << QStringList { "Mirth" } << QStringList();
+}
+
+void TestPermute::legTableMatchesTheReference()
+{
+    QFETCH(QString, plan);
+    QFETCH(int, preference);
+    QFETCH(QStringList, avoided);
+    QFETCH(QStringList, blocked);
+    TinyUniverse u;
+    QVERIFY2(u.ok(), qPrintable(u.error));
+    u.g().SecurityPreference = quint8(preference);
+    for (const QString& name : avoided)
+        u.sys(name)->BlockThreshold = AvoidedThreshold;
+    for (const QString& name : blocked)
+        u.sys(name)->BlockThreshold = BlockedThreshold;
+    TRoute route;
+    for (const QString& token : plan.split(QLatin1Char('|'))) {
+        const bool fixed = token.endsWith(QLatin1Char('*'));
+        route.Add(u.sys(fixed ? token.chopped(1) : token), 2, fixed);
+    }
+    // Everything a user sees of a run: the order, its jumps and each progress report.
+    const auto run = [&](TOptimiseMethod method) {
+        TOptimiseStats stats;
+        TOptimiseOptions options;
+        options.Method = method;
+        options.Stats = &stats;
+        QStringList seen;
+        u.g().OnOptimiseProgress = [&seen](int jumps) { seen << QString::number(jumps); };
+        const TRoute result = OptimisePlan(u.g(), route, options);
+        u.g().OnOptimiseProgress = nullptr;
+        QStringList names;
+        for (const TRoute::Line& line : result.Systems)
+            names << line.Entry->System->Name + (line.Entry->Fixed ? QStringLiteral("*") : QString());
+        return QStringList { names.join(QLatin1Char('|')), QString::number(FullRouteLength(u.g(), result)),
+            seen.join(QLatin1Char(' ')),
+            QStringLiteral("%1 candidates, %2 passes").arg(stats.Candidates).arg(stats.Passes) };
+    };
+    const QStringList reference = run(TOptimiseMethod::FullRoutes);
+    QCOMPARE(run(TOptimiseMethod::LegTable), reference);
 }
 
 void TestPermute::routingChangesDuringRunReachRemainingCandidates()

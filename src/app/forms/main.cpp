@@ -167,7 +167,14 @@ TMainForm::TMainForm(const QString& appFolder, QWidget* parent)
 
 QString TMainForm::FatalText() const
 {
-    return m_fatalFile.isEmpty() ? m_fatal : m_fatal + QLatin1Char('\n') + m_fatalFile;
+    QString text = m_fatalFile.isEmpty() ? m_fatal : m_fatal + QLatin1Char('\n') + m_fatalFile;
+    // A first start finds no universe: say how to make one.
+    if (const QString help = m_fatal == FatalMapDatabase
+                ? NoUniverseHelp(AppFolder, QCoreApplication::applicationDirPath())
+                : QString();
+        !help.isEmpty())
+        text += QLatin1Char('\n') + help;
+    return text;
 }
 
 TGalaxy* TMainForm::Galaxy() const
