@@ -234,7 +234,7 @@ void TestEnglish::Start()
     main.show();
     QVERIFY(main.LoadSequence());
     QTRY_VERIFY_WITH_TIMEOUT(session.LoadFinished(), 60000);
-    main.ApplyDefaultLayout();
+    main.acWindowDefaultLayout->trigger(); // Window > Default Layout
     // A system, an agent and a station shown fill the inspectors' lists and tabs.
     TGalaxy& galaxy = *main.Galaxy();
     session.SelectSystem(galaxy.Systems[0]);

@@ -189,13 +189,13 @@ QStringList ExpectedLoadLogPatterns()
 }
 
 // Checks a VUDoza.log: time-stamped CR LF lines, newest first, whose messages, oldest first,
-// are the load's lines.
-void VerifyLoadLog(const QByteArray& bytes)
+// are the first lines given (the application's: which home folder and why) and the load's lines.
+void VerifyLoadLog(const QByteArray& bytes, const QStringList& first = {})
 {
     QVERIFY(bytes.endsWith("\r\n"));
     QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
     lines.removeLast();
-    const QStringList patterns = ExpectedLoadLogPatterns();
+    const QStringList patterns = first + ExpectedLoadLogPatterns();
     QCOMPARE(lines.size(), patterns.size());
     const QRegularExpression stamp(QStringLiteral("^(\\d{8} \\d\\d:\\d\\d:\\d\\d\\.\\d{3}) (.*)$"));
     QString newer;
@@ -956,7 +956,8 @@ void TestMainForm::runEndToEnd()
     QVERIFY(r.finished);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY(ReadAll(home.file(QStringLiteral("vudoza.cfg"))).startsWith("[fileScan]\r\nlimitDays=30\r\n"));
-    VerifyLoadLog(ReadAll(home.file(QStringLiteral("VUDoza.log"))));
+    VerifyLoadLog(ReadAll(home.file(QStringLiteral("VUDoza.log"))),
+        { QRegularExpression::escape(QStringLiteral("home folder %1: given by --home").arg(home.path())) });
 }
 
 // Every custom table of an older file lacking its last column gets it back at start, with the
