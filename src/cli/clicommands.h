@@ -1,11 +1,12 @@
 #pragma once
-// The commands of qormap-cli: a table of named commands run over a universe loaded read-only from
-// a home folder, and the pieces they are made of (argument parsing, name lookup with suggestions,
-// the route and optimise commands' results and their text and JSON forms).
+// The pieces of qormap-cli's commands, each command in a file of its own: the universe loaded
+// read-only from a home folder, name lookup with suggestions, and each command's request, result
+// and their text and JSON forms.
 
 #include "analysis/uClosestRegions.h"
 #include "analysis/uRegionCentral.h"
 #include "base/uDatabase.h"
+#include "cli/command.h"
 #include "model/uGalaxy.h"
 #include "online/uOnline.h"
 #include "routing/uPlan.h"
@@ -26,44 +27,9 @@
 
 namespace cli {
 
-constexpr int ExitOk = 0;
-constexpr int ExitError = 1; // bad usage, unknown names, unreadable files
-constexpr int ExitUnreachable = 2; // no route (route), no order reaching every system (optimise)
-constexpr int ExitInterrupted = 130; // stopped by an interrupt; what was found so far is printed
-
 // Longer names are refused at once: no system is named like that, and the closest-name search
 // would take long over so long a text.
 constexpr qsizetype MaxNameLength = 100;
-
-// How check-update asks for the latest version. Passed in, so that a program that never checks
-// does not load the network library.
-using TVersionCheck = TUpdateResult (*)(const TOnlineSettings& settings, const QString& ownVersion);
-
-struct TCliContext {
-    QString Home; // the folder holding map.db and custom.db
-    QTextStream& Out;
-    QTextStream& Err;
-    bool LeaveToExit = false; // the process ends after the command: its data is left for the system to free
-    bool Progress = false; // Err is a terminal: long commands report their progress there
-    // check-update's question to the network; none: the command says it is not available here.
-    TVersionCheck CheckVersion = nullptr;
-};
-
-// One command of the table: adding a command is one entry and its run function.
-struct TCommand {
-    QString Name;
-    QString Arguments; // the synopsis after the name
-    QString Summary; // one line for the command list
-    QString Details; // the options, for "COMMAND --help"
-    int (*Run)(const TCliContext& context, const QStringList& args);
-};
-
-const std::vector<TCommand>& Commands();
-
-// Runs a command line (without the program name); defaultHome serves when --home is not given.
-// leaveToExit: see TCliContext.
-int RunCli(const QStringList& args, const QString& defaultHome, QTextStream& out, QTextStream& err,
-    bool leaveToExit = false, bool progress = false, TVersionCheck checkVersion = nullptr);
 
 // While it lives, an interrupt (SIGINT) is noted instead of ending the process; the handler
 // that was there before comes back when it goes.
@@ -263,7 +229,6 @@ QJsonArray FindJson(const std::vector<TSystem*>& systems);
 struct TCentralRequest {
     enum class TMode { Ranking, Jumps, Generate };
     TMode Mode = TMode::Ranking;
-    QString Home; // --home given after the command; empty: the one before it
     QString System; // --jumps
     QString File; // --generate
     bool Markets = false; // ranking: only systems with a market
@@ -276,7 +241,6 @@ struct TCentralRequest {
 bool ParseCentralArgs(const QStringList& args, TCentralRequest& request, QString* error);
 
 struct TClosestRequest {
-    QString Home;
     QString System;
     bool Market = true; // only stations with a market
     quint8 Preference = 2;

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -190,6 +191,9 @@ private slots:
     void storedExclusionsApply();
     void viaAndSameSystem();
     void helpListsCommands();
+    void readmeSynopsisIsTheHelp();
+    void homeBeforeOrAfterTheCommand_data();
+    void homeBeforeOrAfterTheCommand();
     void usageErrors();
     void missingMapIsFatal();
     void checkUpdateRunsInTheNetworkTool();
@@ -582,9 +586,24 @@ void TestCli::helpListsCommands()
 {
     const Run help = RunCliProcess({ "--help" });
     QCOMPARE(help.code, 0);
-    for (const cli::TCommand& command : cli::Commands())
-        QVERIFY(help.out.contains("  " + command.Name + ' ' + command.Arguments));
     QVERIFY(help.out.contains("--home DIR"));
+    for (const cli::TCommand& command : cli::Commands()) {
+        const QStringList forms = command.Synopsis();
+        for (const QString& form : forms)
+            QVERIFY2(help.out.contains("\n  " + command.Name + ' ' + form + '\n'), qPrintable(form));
+        // Every declared option is in the synopsis and in the command's help; a form names only
+        // declared options.
+        const Run commandHelp = RunCliProcess({ command.Name, "--help" });
+        QCOMPARE(commandHelp.code, 0);
+        QVERIFY(commandHelp.out.startsWith("Usage: qormap-cli [--home DIR] " + command.Name + ' ' + forms[0]));
+        const QString synopsis = forms.join('\n');
+        QVERIFY2(!synopsis.contains(QRegularExpression(R"(\[[a-z][a-z-]*\])")), qPrintable(synopsis));
+        for (const cli::TOption& option : command.Options) {
+            const QString written = "--" + option.Name + (option.Kind == cli::TOptionKind::Flag ? "]" : " ");
+            QVERIFY2(synopsis.contains(written), qPrintable(command.Name + ": " + written));
+            QVERIFY2(commandHelp.out.contains("\n  --" + option.Name), qPrintable(option.Name));
+        }
+    }
 
     const Run routeHelp = RunCliProcess({ "route", "--help" });
     QCOMPARE(routeHelp.code, 0);
@@ -595,6 +614,93 @@ void TestCli::helpListsCommands()
     QCOMPARE(optimiseHelp.code, 0);
     QVERIFY(optimiseHelp.out.contains("--fixed SYSTEM"));
     QVERIFY(optimiseHelp.out.contains("--end SYSTEM"));
+}
+
+// The README's synopsis of the tool (continuation lines joined) is the command list of --help.
+void TestCli::readmeSynopsisIsTheHelp()
+{
+    QFile readme(QStringLiteral(QORMAP_README));
+    QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype open = text.indexOf("```sh\n", text.indexOf("## The command line"));
+    const qsizetype close = text.indexOf("```", open + 6);
+    QVERIFY(open >= 0 && close > open);
+    const QString prefix = QStringLiteral("qormap-cli [--home DIR] ");
+    QStringList documented;
+    bool continues = false;
+    for (const QString& line : text.mid(open + 6, close - open - 6).split('\n')) {
+        if (continues && line.startsWith(' ')) {
+            documented.last() += ' ' + line.trimmed();
+            continue;
+        }
+        continues = line.startsWith(prefix);
+        if (continues)
+            documented << line.trimmed();
+    }
+
+    const Run help = RunCliProcess({ "--help" });
+    QCOMPARE(help.code, 0);
+    QStringList listed;
+    const QString commands = help.out.section("Commands:\n", 1).section("\n\n", 0, 0);
+    for (const QString& line : commands.split('\n'))
+        if (line.startsWith("  ") && !line.startsWith("   "))
+            listed << prefix + line.mid(2);
+    QVERIFY(!listed.isEmpty());
+    if (documented != listed) {
+        // What the README should hold, wrapped as it is.
+        QString block;
+        for (const QString& line : listed) {
+            QString row;
+            for (const QString& word : line.split(' ')) {
+                if (!row.trimmed().isEmpty() && row.size() + 1 + word.size() > 100) {
+                    block += row + '\n';
+                    row = QString(10, ' ');
+                }
+                row += (row.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+            }
+            block += row + '\n';
+        }
+        qWarning().noquote() << "README synopsis:\n" + block;
+    }
+    QCOMPARE(documented, listed);
+}
+
+// --home names the home folder before or after the command, for every command alike; after it,
+// it wins over one before.
+void TestCli::homeBeforeOrAfterTheCommand_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("route") << "route" << QStringList { m_first, m_far };
+    QTest::newRow("optimise") << "optimise" << QStringList { m_first, m_far };
+    QTest::newRow("parse-log") << "parse-log" << QStringList { m_home->file("nothing.txt") };
+    QTest::newRow("locate") << "locate" << QStringList {};
+    QTest::newRow("check-update") << "check-update" << QStringList {};
+    QTest::newRow("find") << "find" << QStringList { "--system", m_first.left(2) };
+    QTest::newRow("central") << "central" << QStringList { "--json" };
+    QTest::newRow("closest") << "closest" << QStringList { m_first };
+    QTest::newRow("agents") << "agents" << QStringList { "--level", ">0" };
+    QTest::newRow("stations") << "stations" << QStringList { "--security", ">0" };
+}
+
+void TestCli::homeBeforeOrAfterTheCommand()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, args);
+    QCOMPARE(cli::Commands().size(), std::size_t(10)); // a new command gets a row
+    const QString home = m_home->path();
+    const Run before = RunCliProcess(QStringList { "--home", home, command } + args);
+    QVERIFY2(!before.out.isEmpty() || !before.err.isEmpty(), qPrintable(command));
+    QVERIFY2(!before.err.contains("unknown option") && !before.err.contains("Try '"), qPrintable(before.err));
+    const QString elsewhere = m_home->file("nowhere");
+    for (const QStringList& line : { QStringList { command } + args + QStringList { "--home", home },
+             QStringList { command, "--home=" + home } + args,
+             QStringList { "--home", elsewhere, command } + args + QStringList { "--home", home } }) {
+        const Run after = RunCliProcess(line);
+        QCOMPARE(after.code, before.code);
+        QCOMPARE(after.out, before.out);
+        QCOMPARE(after.err, before.err);
+    }
 }
 
 void TestCli::usageErrors()
