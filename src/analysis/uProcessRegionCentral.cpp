@@ -1,9 +1,9 @@
 #include "analysis/uProcessRegionCentral.h"
+#include "base/uFileIO.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -58,8 +58,9 @@ qint32 TRCProcessor::Load(const QString& fileName)
     if (!info.exists())
         return MissingFile;
     QFile file(fileName);
-    if (!info.isFile() || info.size() > MaxFileSize || !file.open(QIODevice::ReadOnly)) {
-        Problem(QStringLiteral("%1 cannot be read").arg(fileName));
+    const QString problem = FileReadProblem(fileName, MaxFileSize);
+    if (!problem.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        Problem(QStringLiteral("%1 cannot be read: %2").arg(fileName, problem.isEmpty() ? file.errorString() : problem));
         return UnreadableFile;
     }
     Lines = file.readAll();
@@ -311,11 +312,5 @@ bool WriteRegionCentral(
         *error = QStringLiteral("cannot create folder %1").arg(info.absolutePath());
         return false;
     }
-    QSaveFile file(path);
-    const QByteArray document = RegionCentralDocument(data, generator);
-    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size() || !file.commit()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return WriteFileChecked(path, RegionCentralDocument(data, generator), error);
 }

@@ -16,10 +16,20 @@ std::optional<qint32> Integer(const TIniFile& ini, const QString& section, const
     return text ? TIniFile::ParseInteger(*text) : std::nullopt;
 }
 
+// No screen is this large; window bounds beyond it would overflow a rectangle's arithmetic.
+constexpr int MaxExtent = 1 << 20;
+
+// At least minimum, or current; never more than MaxExtent.
 int ReadAtLeast(const TIniFile& ini, const QString& section, const QString& key, int minimum, int current)
 {
     const std::optional<qint32> value = Integer(ini, section, key);
-    return value && *value >= minimum ? *value : current;
+    return value && *value >= minimum ? std::min(*value, MaxExtent) : current;
+}
+
+// A place on a screen, brought within MaxExtent either way.
+int ReadPlace(const TIniFile& ini, const QString& section, const QString& key, int current)
+{
+    return std::clamp(Integer(ini, section, key).value_or(current), -MaxExtent, MaxExtent);
 }
 
 QString ColumnKey(int column)
@@ -50,10 +60,9 @@ void ReadWindowRecord(const TIniFile& ini, const QString& section, int tag, TWin
 {
     if (tag != TagStoreAll && tag != TagBoundsOnly)
         return;
-    const int min = std::numeric_limits<int>::min();
     QRect& b = record.Bounds;
-    b = QRect(ReadAtLeast(ini, section, QStringLiteral("left"), min, b.left()),
-        ReadAtLeast(ini, section, QStringLiteral("top"), min, b.top()),
+    b = QRect(ReadPlace(ini, section, QStringLiteral("left"), b.left()),
+        ReadPlace(ini, section, QStringLiteral("top"), b.top()),
         ReadAtLeast(ini, section, QStringLiteral("width"), 1, b.width()),
         ReadAtLeast(ini, section, QStringLiteral("height"), 1, b.height()));
     if (const std::optional<qint32> max = Integer(ini, section, QStringLiteral("maximize")))

@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "base/uCsv.h"
 #include "base/uDatabase.h"
+#include "base/uFileIO.h"
 #include "model/uGalaxy.h"
 #include "model/uSchema.h"
 #include "routing/uDijkstra.h"
@@ -776,15 +777,18 @@ QStringList ExportUniverse(const QString& home, const QString& to, bool replace)
             writer.EndRecord();
             ++rows;
             if (buffer.size() > (1 << 20)) {
-                file.write(buffer);
+                if (file.write(buffer) != buffer.size())
+                    Fail(QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
                 buffer.clear();
             }
         }
         if (step != SQLITE_DONE)
             Fail(QStringLiteral("map.db: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
-        file.write(buffer);
-        if (!file.commit())
-            Fail(QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+        // A full disk may show only at the flush: the file then keeps what it held.
+        QString failure;
+        if (file.write(buffer) != buffer.size() || !CommitChecked(file, &failure))
+            Fail(failure.isEmpty() ? QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(file.fileName()), file.errorString())
+                                   : failure);
         lines << QStringLiteral("%1: %2").arg(table.File, Plural(rows, "row", "rows"));
     }
     return lines;

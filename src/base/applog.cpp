@@ -1,6 +1,6 @@
 #include "base/applog.h"
 
-#include <QSaveFile>
+#include "base/uFileIO.h"
 
 TAppLog::TAppLog(QString fileName, TClock clock) : m_fileName(std::move(fileName)), m_clock(std::move(clock)) { }
 
@@ -32,11 +32,8 @@ bool TAppLog::Release()
 
 bool TAppLog::Flush()
 {
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(FileText(m_lines)) < 0 || !file.commit()) {
-        m_lastError = QStringLiteral("cannot write %1: %2").arg(m_fileName, file.errorString());
+    if (!WriteFileChecked(m_fileName, FileText(m_lines), &m_lastError))
         return false;
-    }
     m_lastError.clear();
     return true;
 }

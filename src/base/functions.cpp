@@ -1,4 +1,5 @@
 #include "base/functions.h"
+#include "base/uFileIO.h"
 
 #include <algorithm>
 
@@ -124,8 +125,33 @@ void CopyFileContents(const QString& source, const QString& destination)
         if (out.write(data) != data.size())
             throw fileError(QStringLiteral("cannot write"), out);
     }
-    if (!out.commit())
-        throw fileError(QStringLiteral("cannot write"), out);
+    QString error;
+    if (!CommitChecked(out, &error))
+        throw std::runtime_error(error.toStdString());
+}
+
+QString DecodeLenient(QByteArrayView bytes)
+{
+    if (bytes.isValidUtf8())
+        return QString::fromUtf8(bytes);
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const uchar lead = uchar(bytes[i]);
+        const qsizetype length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
+            : (lead & 0xF8) == 0xF0                                                              ? 4
+                                                                                                  : 0;
+        // A sequence counts when it is whole and valid on its own; otherwise its first byte is Latin-1.
+        if (length > 0 && i + length <= bytes.size() && bytes.sliced(i, length).isValidUtf8()) {
+            text += QString::fromUtf8(bytes.sliced(i, length));
+            i += length;
+        } else {
+            text += QChar(lead);
+            ++i;
+        }
+    }
+    return text;
 }
 
 QString SqlSafeText(const QString& text)
@@ -133,22 +159,49 @@ QString SqlSafeText(const QString& text)
     return ReplaceAllText(text, QStringLiteral("\""), QStringLiteral("'"));
 }
 
-ShellOpenResult ShellOpen(const QString& address, const QString& parameters, const UrlOpener& opener)
+QString WebAddressProblem(const QString& address)
 {
     const QString trimmed = address.trimmed();
     if (trimmed.isEmpty())
-        return { false, QStringLiteral("no address to open") };
+        return QStringLiteral("no address to open");
     const auto refuse = [&](const QString& why) {
-        return ShellOpenResult { false, QStringLiteral("refused to open \"%1\": %2").arg(trimmed, why) };
+        return QStringLiteral("refused to open \"%1\": %2").arg(EscapeControls(trimmed), why);
     };
-    if (!parameters.isEmpty())
-        return refuse(QStringLiteral("parameters cannot be passed to a web address"));
     const QUrl url(trimmed, QUrl::TolerantMode);
     const QString scheme = url.scheme();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return refuse(QStringLiteral("only http and https addresses are opened"));
     if (url.host().isEmpty())
         return refuse(QStringLiteral("the address names no host"));
+    return {};
+}
+
+QString EscapeControls(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+            escaped += QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'));
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+ShellOpenResult ShellOpen(const QString& address, const QString& parameters, const UrlOpener& opener)
+{
+    const QString trimmed = address.trimmed();
+    if (trimmed.isEmpty())
+        return { false, QStringLiteral("no address to open") };
+    if (!parameters.isEmpty())
+        return { false,
+            QStringLiteral("refused to open \"%1\": parameters cannot be passed to a web address")
+                .arg(EscapeControls(trimmed)) };
+    if (const QString problem = WebAddressProblem(trimmed); !problem.isEmpty())
+        return { false, problem };
+    const QUrl url(trimmed, QUrl::TolerantMode);
     if (!opener)
         return { false, QStringLiteral("no browser to open \"%1\"").arg(trimmed) };
     if (!opener(url))

@@ -29,6 +29,10 @@ double ParseLocaleNumber(const QString& text, const QLocale& locale = QLocale())
 // as it was when the copy fails.
 void CopyFileContents(const QString& source, const QString& destination);
 
+// bytes as text: valid UTF-8 as such, every other byte as the Latin-1 character of its value, so
+// that texts differing only in bytes of another encoding stay different (and Latin-1 reads right).
+QString DecodeLenient(QByteArrayView bytes);
+
 // The text rule for database values: every double quote becomes an apostrophe.
 QString SqlSafeText(const QString& text);
 
@@ -64,6 +68,13 @@ struct ShellOpenResult {
 // other schemes are refused without calling opener. parameters must be empty (a web
 // address carries its own query).
 ShellOpenResult ShellOpen(const QString& address, const QString& parameters, const UrlOpener& opener);
+// Why ShellOpen would refuse the address ("refused to open ...: only http and https addresses are
+// opened"); empty when it would hand it to the browser.
+QString WebAddressProblem(const QString& address);
+
+// text with every control character (C0, DEL, C1) written as \xNN, so text from outside cannot
+// move a terminal's cursor or change its colours.
+QString EscapeControls(const QString& text);
 
 // Machine identifier files tried in order by SystemDriveSerial.
 QStringList DefaultMachineIdFiles();

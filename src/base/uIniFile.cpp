@@ -1,7 +1,8 @@
 #include "base/uIniFile.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "base/uFileIO.h"
+
+#include <QDir>
 
 namespace {
 
@@ -30,9 +31,11 @@ bool SameName(const QString& a, const QString& b)
 
 TIniFile::TIniFile(const QString& fileName)
 {
-    QFile file(fileName);
-    if (file.open(QIODevice::ReadOnly))
-        *this = FromText(file.readAll());
+    const TFileRead read = ReadSmallFile(fileName);
+    if (read.Ok())
+        *this = FromText(read.Bytes);
+    else if (!read.Problem.isEmpty())
+        m_loadProblem = QStringLiteral("%1 ignored: %2").arg(QDir::toNativeSeparators(fileName), read.Problem);
 }
 
 TIniFile TIniFile::FromText(const QByteArray& text)
@@ -203,11 +206,5 @@ QByteArray TIniFile::ToText() const
 
 bool TIniFile::SaveTo(const QString& fileName, QString* error) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ToText()) < 0 || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString());
-        return false;
-    }
-    return true;
+    return WriteFileChecked(fileName, ToText(), error, MaxSettingsFileBytes);
 }

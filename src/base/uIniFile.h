@@ -13,7 +13,8 @@
 class TIniFile {
 public:
     TIniFile() = default;
-    // Reads fileName; a missing or unreadable file gives an empty INI.
+    // Reads fileName; a missing or unreadable file gives an empty INI, and so does one that is not
+    // a regular file within MaxSettingsFileBytes (LoadProblem says why).
     explicit TIniFile(const QString& fileName);
     static TIniFile FromText(const QByteArray& text);
 
@@ -31,8 +32,12 @@ public:
     void WriteBool(const QString& section, const QString& key, bool value); // "1" or "0"
 
     QByteArray ToText() const;
-    // Replaces fileName as a whole (never half-written); false and error on failure.
+    // Replaces fileName as a whole (never half-written, never over a special or huge file);
+    // false and error on failure, the file then stays as it was.
     bool SaveTo(const QString& fileName, QString* error = nullptr) const;
+    // Why the file given to the constructor was ignored: "<file> ignored: <reason>"; empty when
+    // it was read or missing.
+    QString LoadProblem() const { return m_loadProblem; }
 
     static std::optional<qint32> ParseInteger(const QString& text);
 
@@ -52,4 +57,5 @@ private:
 
     QList<Line> m_lines;
     QByteArray m_bom; // a byte order mark the file began with
+    QString m_loadProblem;
 };

@@ -2,6 +2,7 @@
 #include "cli/cliparts.h"
 
 #include "app/settings.h"
+#include "base/functions.h"
 #include "base/uIniFile.h"
 
 #include <QDir>
@@ -68,7 +69,7 @@ QString UpdateResultText(const TUpdateResult& result)
 {
     switch (result.Outcome) {
     case TUpdateOutcome::Newer:
-        return QStringLiteral("newer %1 %2").arg(result.Latest, result.Location);
+        return QStringLiteral("newer %1 %2").arg(EscapeControls(result.Latest), EscapeControls(result.Location));
     case TUpdateOutcome::UpToDate:
         return QStringLiteral("up-to-date %1").arg(result.Latest);
     case TUpdateOutcome::Refused:

@@ -128,9 +128,11 @@ bool ParseLocateArgs(const QStringList& args, const QString& home, TLocateReques
         request.Days = settings.DayLimit;
     } else {
         bool ok = false;
-        request.Days = days[0].toInt(&ok);
+        const qlonglong count = days[0].toLongLong(&ok);
         if (!ok)
             return Fail(error, QStringLiteral("--days takes a whole number, not \"%1\"").arg(days[0]));
+        // Beyond a century every log counts; below zero none does.
+        request.Days = qint32(std::clamp<qlonglong>(count, -1, MaxScanDays));
     }
     const TTrackingFiles files = LoadTrackingFiles(request.Home);
     request.Folders = parsed.Positional.isEmpty() ? files.ClientFolders : parsed.Positional;

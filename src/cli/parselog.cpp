@@ -1,7 +1,8 @@
 // qormap-cli parse-log: what one game log says of its character.
 #include "cli/cliparts.h"
 
-#include <QFileInfo>
+#include "base/uFileIO.h"
+
 #include <QJsonDocument>
 
 namespace cli {
@@ -21,14 +22,19 @@ namespace {
                     ? QStringLiteral("FILE is required")
                     : QStringLiteral("unexpected argument \"%1\"").arg(parsed.Positional[1]));
         const QString& file = parsed.Positional[0];
-        if (!QFileInfo(file).isFile()) {
-            context.Err << "error: no log file " << file << '\n';
+        if (const QString problem = FileReadProblem(file); !problem.isEmpty()) {
+            context.Err << "error: no log file " << file << ": " << problem << '\n';
             return ExitError;
         }
         TLogReader reader;
         const TLogReading reading = reader.Read(file);
         if (!reader.LastProblem().isEmpty())
             context.Err << reader.LastProblem() << '\n';
+        if (reader.LastReadFailed()) {
+            if (reader.LastProblem().isEmpty())
+                context.Err << "error: " << file << " could not be read\n";
+            return ExitError;
+        }
         if (parsed.Flags.contains(QStringLiteral("json")))
             context.Out << QJsonDocument(LogReadingJson(reading)).toJson(QJsonDocument::Indented);
         else
@@ -50,7 +56,7 @@ const TCommand& ParseLogCommand()
         .Summary = QStringLiteral("Prints the reading of one game log: the deciding line's kind, the character, "
                                   "the system and location it names, its time and the line."),
         .Notes = QStringLiteral("The kind is leNone when no line tells where the character is.\n"
-                                "Exit status: 0 with a reading, 1 when FILE is no file.\n"),
+                                "Exit status: 0 with a reading, 1 when FILE is no file or cannot be read.\n"),
         .Run = RunParseLog,
     };
     return command;

@@ -1,10 +1,10 @@
 #include "mapview/uColors.h"
+#include "base/uFileIO.h"
 
 #include "model/uGalaxy.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <array>
 #include <utility>
@@ -127,22 +127,22 @@ void TColorObj::LoadFrom(const QString& fileName)
 {
     m_fileName = fileName;
     m_reported.clear();
-    QFile file(fileName);
-    if (!file.exists()) {
+    const TFileRead read = ReadSmallFile(fileName);
+    if (read.State == TFileRead::TState::Missing) {
         ResetToDefaults();
         QString error;
         if (!Save(&error) && OnWarning)
             OnWarning(error);
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        // Keep drawing with the defaults; the unreadable file is left alone.
+    if (!read.Ok()) {
+        // Keep drawing with the defaults; the file is left alone.
         ResetToDefaults();
         if (OnWarning)
-            OnWarning(QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString()));
+            OnWarning(QStringLiteral("%1 ignored: %2").arg(fileName, read.Problem));
         return;
     }
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = QString::fromUtf8(read.Bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (text.endsWith(QLatin1Char('\n')))
@@ -215,19 +215,15 @@ void TColorObj::Tidy()
 
 bool TColorObj::Save(QString* error) const
 {
-    QSaveFile file(m_fileName);
+    if (m_fileName.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("cannot write colours: no file name");
+        return false;
+    }
     QByteArray data;
     for (const QString& line : m_current)
         data += line.toUtf8() + "\r\n";
-    if (m_fileName.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size()
-        || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("cannot write %1: %2")
-                         .arg(m_fileName,
-                             m_fileName.isEmpty() ? QStringLiteral("no file name") : file.errorString());
-        return false;
-    }
-    return true;
+    return WriteFileChecked(m_fileName, data, error, MaxSettingsFileBytes);
 }
 
 void LoadColourScheme(TGalaxy& galaxy)

@@ -169,6 +169,12 @@ void WriteSystemNote(const QSqlDatabase& db, const TSystem& system)
     const qint32 rows =
         QueryScalar(db, QStringLiteral("select count(1) from systemNotes where systemID = ?"), { system.ID }).toInt();
     if (rows > 0) {
+        // Unchanged text is left alone, so bytes that do not read as UTF-8 are not rewritten.
+        const QVariant stored = QueryScalar(db,
+            QStringLiteral("select noteText from systemNotes where systemID = ? and noteType = ?"),
+            { system.ID, noteType });
+        if (!stored.isNull() && stored.toString() == system.Note)
+            return;
         if (!system.Note.isEmpty())
             RunQuery(db,
                 QStringLiteral("update systemNotes set noteText=? where systemID = ? and noteType = ?"),

@@ -4,6 +4,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 #include <exception>
@@ -107,12 +108,13 @@ QString AddressProblem(const QUrl& url)
 } // namespace
 
 THTTPthread::THTTPthread(
-    const QString& url, QObject* owner, THttpDone onDone, int requestId, TMyThreadList& list)
+    const QString& url, QObject* owner, THttpDone onDone, int requestId, TMyThreadList& list, THttpLimits limits)
     : QObject(owner)
     , Url(url)
     , RequestId(requestId)
     , m_onDone(std::move(onDone))
     , m_list(list)
+    , m_limits(limits)
 {
     Allowed = m_list.Register(RequestKind, this, QString::number(requestId) + QLatin1String("R0"), url);
     if (!Allowed) {
@@ -136,7 +138,51 @@ THTTPthread::THTTPthread(
     request.setMaximumRedirectsAllowed(10);
     request.setTransferTimeout(TimeoutMs);
     m_reply = m_http->get(request);
+    // The network layer buffers no more than may be kept: an endless body cannot grow memory.
+    m_reply->setReadBufferSize(m_limits.MaxBytes + 1);
     connect(m_reply, &QNetworkReply::finished, this, &THTTPthread::ReplyFinished);
+    connect(m_reply, &QNetworkReply::readyRead, this, &THTTPthread::ReadBody);
+    if (m_limits.MaxBytes == 0)
+        connect(m_reply, &QNetworkReply::metaDataChanged, this, &THTTPthread::HeadersIn);
+    // The transfer time-out covers only silence; a body that drips never ends without this.
+    QTimer::singleShot(m_limits.DeadlineMs, this, [this] {
+        if (m_reply)
+            Stop(QStringLiteral("no complete answer within %1 seconds").arg(m_limits.DeadlineMs / 1000.0));
+    });
+}
+
+void THTTPthread::HeadersIn()
+{
+    // A redirect's headers come first; only the final answer's count.
+    if (!m_reply)
+        return;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 300 || status >= 400)
+        Stop({});
+}
+
+void THTTPthread::ReadBody()
+{
+    if (!m_reply)
+        return;
+    const qint64 room = m_limits.MaxBytes - m_body.size();
+    m_body += m_reply->read(room);
+    if (m_reply->bytesAvailable() > 0)
+        Stop(TooLarge());
+}
+
+QString THTTPthread::TooLarge() const
+{
+    return QStringLiteral("answer larger than %1 bytes").arg(m_limits.MaxBytes);
+}
+
+void THTTPthread::Stop(const QString& reason)
+{
+    if (m_stopped || !m_reply)
+        return;
+    m_stopped = true;
+    m_stopReason = reason;
+    m_reply->abort(); // finishes the reply at once: ReplyFinished reports
 }
 
 THTTPthread::~THTTPthread()
@@ -165,9 +211,19 @@ void THTTPthread::ReplyFinished()
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
     reply->deleteLater();
-    if (reply->error() == QNetworkReply::NoError) {
-        ResultText = QString::fromUtf8(reply->readAll());
+    if (m_stopped && m_stopReason.isEmpty()) {
+        ResultText.clear();
         Status = HttpStatus::Ok;
+    } else if (m_stopped) {
+        ResultText.clear();
+        ErrorMessage = m_stopReason;
+        Status = HttpStatus::Failed;
+    } else if (reply->error() == QNetworkReply::NoError) {
+        m_body += reply->read(m_limits.MaxBytes - m_body.size());
+        const bool tooLarge = reply->bytesAvailable() > 0;
+        ResultText = tooLarge ? QString() : QString::fromUtf8(m_body);
+        ErrorMessage = tooLarge ? TooLarge() : QString();
+        Status = tooLarge ? HttpStatus::Failed : HttpStatus::Ok;
     } else {
         ResultText.clear();
         ErrorMessage = reply->error() == QNetworkReply::OperationCanceledError

@@ -70,6 +70,14 @@ private:
 // The list of the whole process.
 TMyThreadList& ThreadList();
 
+// What one request may take: at most MaxBytes of body (0: none is read, the request ends with
+// success as soon as the answer's headers are in) and DeadlineMs in all, however slowly the body
+// trickles in.
+struct THttpLimits {
+    qint64 MaxBytes = qint64(64) << 10;
+    int DeadlineMs = 30000;
+};
+
 // (requestId, resultText, errorMessage, url, status)
 using THttpDone = std::function<void(int, const QString&, const QString&, const QString&, int)>;
 
@@ -86,7 +94,7 @@ public:
     // Registers with list (key requestId + "R0") and starts the fetch; a refused request reports
     // 405 instead. Either way OnDone runs later from the event loop, never from here.
     THTTPthread(const QString& url, QObject* owner, THttpDone onDone, int requestId,
-        TMyThreadList& list = ThreadList());
+        TMyThreadList& list = ThreadList(), THttpLimits limits = {});
     ~THTTPthread() override;
 
     const QString Url;
@@ -103,6 +111,10 @@ signals:
 private:
     void Report(); // the refused path
     void ReplyFinished();
+    void ReadBody();
+    void HeadersIn();
+    void Stop(const QString& reason); // ends the transfer; an empty reason is a success
+    QString TooLarge() const;
     void CallOnDone();
     void Finish();
 
@@ -110,5 +122,9 @@ private:
     TMyThreadList& m_list;
     QNetworkAccessManager* m_http = nullptr;
     QPointer<QNetworkReply> m_reply;
+    THttpLimits m_limits;
+    QByteArray m_body;
+    bool m_stopped = false;
+    QString m_stopReason;
     int m_stage = 0; // where the work was, for "exec[%d]"
 };

@@ -63,7 +63,7 @@ void TOnlineServices::CheckForUpdateAtStartup()
     }
     const QString home = SiteHomeAddress(Settings.VersionURL);
     if (!home.isEmpty())
-        new THTTPthread(home, this, {}, UpdateRequest::HomePage);
+        new THTTPthread(home, this, {}, UpdateRequest::HomePage, ThreadList(), THttpLimits { 0 });
     // Waits in the event loop, so the window stays alive during the pause.
     QTimer::singleShot(StartupPauseMs, this, [this] { StartVersionCheck(true); });
 }
@@ -109,6 +109,15 @@ void TOnlineServices::HandleUpdateResponse(
         break;
     case TUpdateOutcome::Newer: {
         Log(QStringLiteral("check for update: version %1 is available").arg(result.Latest));
+        // Nothing is offered that would not be opened.
+        if (const QString problem = WebAddressProblem(result.Location); !problem.isEmpty()) {
+            const QString text = QStringLiteral("version %1 is available, but its download address cannot be opened: %2")
+                                     .arg(EscapeControls(result.Latest), problem);
+            Log(QStringLiteral("[version update] ") + text);
+            if (manual)
+                Message(text);
+            break;
+        }
         const QString question = QStringLiteral(
             "a newer version (%1) of the QOR Map is available, do you want to download it?%2")
                                      .arg(result.Latest, QString());

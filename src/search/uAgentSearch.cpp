@@ -86,9 +86,14 @@ bool BuildAgentStatement(
         list.Add(QStringLiteral("SOL.constellationID = ? "), { criteria.Constellation->ID });
     if (criteria.LevelOp != TOperator::Any)
         list.Add(QStringLiteral("AG.Level %1 ? ").arg(OperatorSymbol(criteria.LevelOp)), { criteria.Level });
-    if (criteria.SecurityOp != TOperator::Any)
+    if (const QString problem = CriterionLengthProblem(criteria.Name); !problem.isEmpty())
+        return fail(problem);
+    if (criteria.SecurityOp != TOperator::Any) {
+        if (const QString problem = SecurityProblem(criteria.Security, locale); !problem.isEmpty())
+            return fail(problem);
         list.Add(QStringLiteral("10*SOL.security %1 ? ").arg(OperatorSymbol(criteria.SecurityOp)),
             { TenfoldSecurity(criteria.Security, locale) });
+    }
     if (criteria.QualityOp != TOperator::Any)
         list.Add(
             QStringLiteral("AG.Quality %1 ? ").arg(OperatorSymbol(criteria.QualityOp)), { criteria.Quality });
@@ -97,6 +102,9 @@ bool BuildAgentStatement(
         const double standing = ParseLocaleNumber(text, locale);
         if (standing == ParseLocaleNumberFailed)
             return fail(InvalidNumberText(text));
+        // Beyond the scale the scaled number would wrap and match every agent.
+        if (standing < -MaxStanding || standing > MaxStanding)
+            return fail(QStringLiteral("standing must be from -%1 to %1, not %2").arg(MaxStanding).arg(text.left(40)));
         // Scaled by 100 so that the comparison is in integers; halves go to the even neighbour.
         list.Add(QStringLiteral("(((AG.Level-1)*200)+(AG.Quality*5) %1 ?) ")
                      .arg(OperatorSymbol(criteria.StandingOp)),

@@ -40,6 +40,8 @@ struct TAgentCriteria {
 QString RewriteStanding(const QString& text, const QLocale& locale = QLocale());
 // "invalid numerical value: %s"
 QString InvalidNumberText(const QString& text);
+// Standings run from -10 to 10.
+inline constexpr int MaxStanding = 10;
 
 // Builds the statement; false with error set ("invalid numerical value: ...", "no search criteria
 // selected") when there is nothing to run. Every value is bound; the criteria follow in a fixed order.

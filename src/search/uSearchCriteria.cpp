@@ -50,6 +50,23 @@ qint32 TenfoldSecurity(const QString& text, const QLocale& locale)
     return qint32(std::lround(ParseLocaleNumber(text, locale) * 10));
 }
 
+QString SecurityProblem(const QString& text, const QLocale& locale)
+{
+    const double value = ParseLocaleNumber(text, locale);
+    if (value != ParseLocaleNumberFailed && value >= -1.0 && value <= 1.0)
+        return {};
+    return QStringLiteral("security must be a number from -1.0 to 1.0, not \"%1\"").arg(text.left(40));
+}
+
+QString CriterionLengthProblem(const QString& text)
+{
+    if (text.size() <= MaxCriterionLength)
+        return {};
+    return QStringLiteral("the name to search for is too long (%1 characters, at most %2)")
+        .arg(text.size())
+        .arg(MaxCriterionLength);
+}
+
 void TCriteriaList::Add(const QString& line, const QVariantList& values)
 {
     if (!m_lines.isEmpty())

@@ -23,6 +23,15 @@ QString OperatorSymbol(TOperator op);
 const QStringList& SecurityItems();
 // The security list's text as the statement compares it: ten times the number, rounded.
 qint32 TenfoldSecurity(const QString& text, const QLocale& locale = QLocale());
+// Why text is no security to compare with ("security must be a number from -1.0 to 1.0, not
+// \"nan\""); empty when it is one. Out-of-range numbers would wrap in the statement.
+QString SecurityProblem(const QString& text, const QLocale& locale = QLocale());
+
+// The longest name criterion: the database refuses patterns of some 50,000 bytes with an error
+// that names the statement.
+inline constexpr qsizetype MaxCriterionLength = 1000;
+// "the name to search for is too long (N characters, at most 1000)"; empty when it is not.
+QString CriterionLengthProblem(const QString& text);
 
 // A statement: its lines in order and the values bound to its placeholders, in order.
 struct TSqlStatement {

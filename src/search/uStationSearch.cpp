@@ -47,9 +47,19 @@ bool BuildStationStatement(
         list.Add(QStringLiteral("SOL.regionID = ? "), { criteria.Region->ID });
     if (criteria.Constellation)
         list.Add(QStringLiteral("SOL.constellationID = ? "), { criteria.Constellation->ID });
-    if (criteria.SecurityOp != TOperator::Any)
+    const auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (const QString problem = CriterionLengthProblem(criteria.Name); !problem.isEmpty())
+        return fail(problem);
+    if (criteria.SecurityOp != TOperator::Any) {
+        if (const QString problem = SecurityProblem(criteria.Security, locale); !problem.isEmpty())
+            return fail(problem);
         list.Add(QStringLiteral("10*SOL.security %1 ? ").arg(OperatorSymbol(criteria.SecurityOp)),
             { TenfoldSecurity(criteria.Security, locale) });
+    }
     if (list.IsEmpty() && criteria.Services.empty()) {
         if (error)
             *error = NoCriteriaText;

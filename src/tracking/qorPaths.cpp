@@ -1,5 +1,7 @@
 #include "tracking/qorPaths.h"
 
+#include "base/functions.h"
+#include "base/uFileIO.h"
 #include "mapview/uMapSurface.h"
 #include "model/uGalaxy.h"
 
@@ -8,40 +10,60 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-QStringList ReadLines(const QString& path)
+QStringList ReadLines(const QString& path, TTrackingFiles& files)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    const TFileRead read = ReadSmallFile(path);
+    if (!read.Problem.isEmpty())
+        files.Problems << QStringLiteral("%1 ignored: %2").arg(QDir::toNativeSeparators(path), read.Problem);
+    if (!read.Ok())
         return {};
-    QByteArray data = file.readAll();
+    QByteArrayView data = read.Bytes;
     if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
+        data = data.sliced(3);
     QStringList lines;
-    for (const QString& line :
-        QString::fromUtf8(data).split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
-        if (!line.isEmpty()) // an empty folder or name would only do harm
-            lines << line;
+    qsizetype start = 0;
+    while (start < data.size()) {
+        qsizetype end = start;
+        while (end < data.size() && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        const QByteArrayView bytes = data.sliced(start, end - start);
+        start = end + (data.sliced(end).startsWith("\r\n") ? 2 : 1);
+        if (bytes.isEmpty()) // an empty folder or name would only do harm
+            continue;
+        // A NUL would make every file-name function refuse the path.
+        QString line = DecodeLenient(bytes);
+        line.replace(QChar(0), QChar::ReplacementCharacter);
+        files.Originals.append({ line, bytes.toByteArray() });
+        lines << line;
+    }
     return lines;
 }
 
-bool WriteLines(const QString& path, const QStringList& lines, QString* error)
+bool WriteLines(const QString& path, const QStringList& lines,
+    const QList<std::pair<QString, QByteArray>>& originals, QString* error)
 {
-    QSaveFile file(path);
+    std::vector<bool> used(std::size_t(originals.size()), false);
     QByteArray data;
-    for (const QString& line : lines)
-        data += line.toUtf8() + "\r\n";
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
-        return true;
-    if (error)
-        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-    return false;
+    for (const QString& line : lines) {
+        QByteArray bytes = line.toUtf8();
+        for (qsizetype i = 0; i < originals.size(); ++i)
+            if (!used[std::size_t(i)] && originals[i].first == line) {
+                used[std::size_t(i)] = true;
+                bytes = originals[i].second;
+                break;
+            }
+        data += bytes + "\r\n";
+    }
+    // A first line that begins like a byte order mark would lose it to the reader: one more goes first.
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.prepend("\xEF\xBB\xBF");
+    return WriteFileChecked(path, data, error, MaxSettingsFileBytes);
 }
 
 QString WithSlash(const QString& folder)
@@ -54,18 +76,21 @@ QString WithSlash(const QString& folder)
 TTrackingFiles LoadTrackingFiles(const QString& folder)
 {
     const QDir dir(folder);
-    return { ReadLines(dir.filePath(ClientFoldersFileName)),
-        ReadLines(dir.filePath(IgnoredCharactersFileName)) };
+    TTrackingFiles files;
+    files.ClientFolders = ReadLines(dir.filePath(ClientFoldersFileName), files);
+    files.IgnoredCharacters = ReadLines(dir.filePath(IgnoredCharactersFileName), files);
+    return files;
 }
 
 bool SaveTrackingFiles(const QString& folder, const TTrackingFiles& files, QString* error)
 {
     const QDir dir(folder);
     // both are attempted: one failing file does not cost the other
-    const bool clients = WriteLines(dir.filePath(ClientFoldersFileName), files.ClientFolders, error);
+    const bool clients
+        = WriteLines(dir.filePath(ClientFoldersFileName), files.ClientFolders, files.Originals, error);
     QString second;
-    const bool ignored
-        = WriteLines(dir.filePath(IgnoredCharactersFileName), files.IgnoredCharacters, &second);
+    const bool ignored = WriteLines(
+        dir.filePath(IgnoredCharactersFileName), files.IgnoredCharacters, files.Originals, &second);
     if (!ignored && error)
         *error = clients ? second : *error + QLatin1Char('\n') + second;
     return clients && ignored;

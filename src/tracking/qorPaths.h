@@ -22,12 +22,18 @@ inline const QString IgnoredCharactersFileName = QStringLiteral("ignorechar.cfg"
 struct TTrackingFiles {
     QStringList ClientFolders;
     QStringList IgnoredCharacters;
+    QStringList Problems; // "<file> ignored: <reason>" for a file not read
+    // Each line read, as text and as its bytes: a line written back unchanged keeps its bytes,
+    // whatever their encoding.
+    QList<std::pair<QString, QByteArray>> Originals;
 };
 
-// Reads both files from folder; a missing file gives an empty list. Empty lines are dropped.
+// Reads both files from folder; a missing file gives an empty list. Empty lines are dropped. A
+// line that is not UTF-8 reads as DecodeLenient reads it.
 TTrackingFiles LoadTrackingFiles(const QString& folder);
-// Replaces both files in folder (one item a line, CR LF, UTF-8). False with the reason in error
-// when a file could not be written; a file is never left half written.
+// Replaces both files in folder (one item a line, CR LF; a line among files.Originals as its bytes,
+// any other as UTF-8). False with the reason in error when a file could not be written; a file
+// is never left half written.
 bool SaveTrackingFiles(const QString& folder, const TTrackingFiles& files, QString* error = nullptr);
 
 // The log folder of a client installation: its capture/gamelogs/ subfolder.

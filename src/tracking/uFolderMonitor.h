@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFileInfoList>
 #include <QMetaType>
+#include <QSet>
 #include <QString>
 #include <QThread>
 
@@ -24,6 +25,9 @@ struct TMonitorReading {
     bool operator==(const TMonitorReading&) const = default;
 };
 Q_DECLARE_METATYPE(TMonitorReading)
+
+// A day limit beyond this counts as this: every log is younger than a century.
+inline constexpr qint32 MaxScanDays = 36500;
 
 class TFolderMonitor : public QThread {
     Q_OBJECT
@@ -63,24 +67,42 @@ private:
     std::atomic<bool> m_runEnded { false };
     struct TFile {
         QString Path;
-        QDateTime FileTime;
+        qint64 FileTime = 0; // last written, nanoseconds since the epoch
         qint64 Size = 0;
         TLogReader Reader;
     };
+    // What a look at the folder's own entry tells: it changes when a name comes or goes.
+    struct TFolderStamp {
+        qint64 Changed = 0, Modified = 0;
+        quint64 Inode = 0;
+        bool operator==(const TFolderStamp&) const = default;
+    };
 
     void ScanInitial();
+    // Looks at the logs known to be young, and lists the folder again only when its own entry
+    // changed (or every so many polls, for an old log written to again); then at new names only.
     void ScanForChanges();
     void ProcessFile(TFile& file);
-    bool TooOld(const QDateTime& fileTime) const;
+    // Last written times at or before this are too old (the day limit); the smallest number: none.
+    qint64 Cutoff() const;
     void Sleep(class QFileSystemWatcher* watcher);
-    void Watch(class QFileSystemWatcher& watcher);
-    // Lists the folder; reports once when it cannot be listed and once when it can again.
-    QFileInfoList ListFolder();
+    TFolderStamp FolderStamp() const;
+    // True when it began watching a file it did not watch before.
+    bool Watch(class QFileSystemWatcher& watcher);
+    // The folder's log names, as bytes; nothing when it cannot be listed (reported once when it
+    // cannot be listed and once when it can again).
+    std::vector<QByteArray> ListFolder();
+    // Starts tracking name when it is a regular file written after cutoff; the new entry or null.
+    TFile* Track(const QByteArray& name, qint64 cutoff);
 
     QString m_folder;
+    QByteArray m_folderBytes; // m_folder in the file-name encoding
     QString m_extension;
     quint64 m_id;
     bool m_initialScan = false;
     bool m_folderFailing = false;
-    std::map<QString, TFile> m_files; // by bare file name
+    TFolderStamp m_stamp;
+    int m_pollsSinceFullLook = 0;
+    std::map<QString, TFile> m_files; // the logs within the day limit, by bare file name
+    QSet<QByteArray> m_listed; // every log name of the last listing, young or old
 };

@@ -1,8 +1,11 @@
 #include "tracking/uLogparser.h"
+#include "base/functions.h"
+#include "base/uFileIO.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringDecoder>
 
 #include <array>
@@ -590,7 +593,8 @@ bool ReadName(TSource& source, qint64 pos, QString& name, bool& complete)
     while (end < bytes.size() && bytes.at(end) != '\r' && bytes.at(end) != '\n')
         ++end;
     complete = end < bytes.size() || length == kMaxName;
-    name = Trim(QString::fromUtf8(bytes.constData(), end).mid(1));
+    // Names differing only in bytes of another encoding stay different characters.
+    name = Trim(DecodeLenient(QByteArrayView(bytes.constData(), end)).mid(1));
     return true;
 }
 
@@ -771,12 +775,46 @@ QDateTime TLogParser::ParseLogTimestamp(const QString& text) const
 
 // ---- TLogReader
 
+namespace {
+
+// A hash of what appending leaves as it was in the first size bytes: their first 4 KiB, 32 blocks
+// spread over them and their last bytes. A log rewritten in place, even with the same first and
+// last bytes, differs in one of them (its header carries the session's start); hashing all of it
+// would make every read of a growing log a whole one.
+bool PartFingerprint(TSource& source, qint64 size, size_t& hash)
+{
+    constexpr qint64 headSpan = 4096;
+    constexpr int blocks = 32;
+    QByteArray spans, piece;
+    const auto take = [&](qint64 from, qint64 length) {
+        length = std::min(length, size - from);
+        if (length <= 0)
+            return true;
+        if (!source.Read(from, length, piece))
+            return false;
+        spans += piece;
+        return true;
+    };
+    if (!take(0, headSpan))
+        return false;
+    if (size > headSpan)
+        for (int i = 1; i <= blocks; ++i)
+            if (!take(headSpan + (size - headSpan) * i / (blocks + 1), kFingerprint))
+                return false;
+    if (!take(std::max<qint64>(0, size - kFingerprint), kFingerprint))
+        return false;
+    hash = qHash(spans, size_t(size));
+    return true;
+}
+
+} // namespace
+
 struct TLogReader::TState {
     bool Valid = false;
     quint64 Device = 0, Inode = 0;
     qint64 Base = 0;
     qint64 Size = 0;
-    QByteArray Head, Tail;
+    size_t Fingerprint = 0; // of the part read, as PartFingerprint gives it
     qint64 Floor = 0; // lines starting before this cannot change by appending
     TDecision Decision;
     qint64 ListenerSearchedTo = 0; // no header starts before this
@@ -786,6 +824,7 @@ struct TLogReader::TState {
     bool LastIncremental = false;
     qint64 LastBytesRead = 0;
     QString Problem;
+    bool Failed = false; // the last read could not read the file
 };
 
 TLogReader::TLogReader()
@@ -813,6 +852,10 @@ QString TLogReader::LastProblem() const
 {
     return m_state->Problem;
 }
+bool TLogReader::LastReadFailed() const
+{
+    return m_state->Failed;
+}
 
 TLogReading TLogReader::Read(const QString& fileName)
 {
@@ -820,11 +863,13 @@ TLogReading TLogReader::Read(const QString& fileName)
     s.LastIncremental = false;
     s.LastBytesRead = 0;
     s.Problem.clear();
+    s.Failed = false;
     TLogParser parser;
     parser.Clock = Clock;
     // Forgets the file and says why nothing was read.
     const auto fail = [this, &fileName](const QString& why) {
         Reset();
+        m_state->Failed = true;
         if (!why.isEmpty())
             m_state->Problem = QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + why;
         return TLogReading {};
@@ -832,10 +877,8 @@ TLogReading TLogReader::Read(const QString& fileName)
     try {
         QFile file(fileName);
         if (!OpenLog(file)) {
-            const QFileInfo info(fileName);
-            return fail(!info.exists() ? QStringLiteral("not found")
-                    : !info.isFile()   ? QStringLiteral("not a regular file")
-                                       : file.errorString());
+            const QString problem = FileReadProblem(fileName);
+            return fail(problem.isEmpty() ? file.errorString() : problem);
         }
         const TEncoding encoding = DetectEncoding(file);
         if (encoding == TEncoding::Utf16LE || encoding == TEncoding::Utf16BE) {
@@ -861,15 +904,10 @@ TLogReading TLogReader::Read(const QString& fileName)
                     : QStringLiteral("changed while being read; read again at its next change"));
         };
 
-        QByteArray head, tail;
-        if (!source.Read(0, std::min(kFingerprint, size), head))
-            head.clear();
-        bool incremental = s.Valid && s.Size > 0 && size > s.Size && device == s.Device && inode == s.Inode
-            && base == s.Base && head.startsWith(s.Head);
-        if (incremental) {
-            const qint64 from = std::max<qint64>(0, s.Size - kFingerprint);
-            incremental = source.Read(from, s.Size - from, tail) && tail == s.Tail;
-        }
+        size_t before = 0;
+        const bool incremental = s.Valid && s.Size > 0 && size > s.Size && device == s.Device
+            && inode == s.Inode && base == s.Base && PartFingerprint(source, s.Size, before)
+            && before == s.Fingerprint;
 
         TLogReading result;
         if (size == 0) {
@@ -903,15 +941,15 @@ TLogReading TLogReader::Read(const QString& fileName)
 
         QByteArray newTail;
         const qint64 tailFrom = std::max<qint64>(0, size - kFingerprint);
-        if (!source.Read(tailFrom, size - tailFrom, newTail))
+        size_t fingerprint = 0;
+        if (!source.Read(tailFrom, size - tailFrom, newTail) || !PartFingerprint(source, size, fingerprint))
             return readFailed();
         s.Valid = true;
         s.Device = device;
         s.Inode = inode;
         s.Base = base;
         s.Size = size;
-        s.Head = head;
-        s.Tail = QByteArray(newTail.constData(), newTail.size());
+        s.Fingerprint = fingerprint;
         // After a line end every line is complete; otherwise the last one may still grow.
         const bool ended = newTail.endsWith('\n') || newTail.endsWith('\r');
         s.Floor = ended ? size : lastLineStart;

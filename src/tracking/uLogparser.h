@@ -84,6 +84,8 @@ public:
     qint64 LastBytesRead() const;
     // What the last Read could not read or passed over ("path: reason"); empty when nothing.
     QString LastProblem() const;
+    // Whether the last Read could not read the file at all (missing, special, unreadable).
+    bool LastReadFailed() const;
 
     TLogClock Clock = &QDateTime::currentDateTime;
     // Asked between reads: true ends the read with no reading and no problem.

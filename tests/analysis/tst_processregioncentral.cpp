@@ -207,6 +207,14 @@ private slots:
         QCOMPARE(processor.Load(dir.path()), TRCProcessor::UnreadableFile);
         QVERIFY(!processor.Loaded);
         QCOMPARE(processor.Problems.size(), 1);
+        QVERIFY2(processor.Problems[0].endsWith("not a regular file"), qPrintable(processor.Problems[0]));
+        // Past 256 MiB (a sparse file: nothing is written) the reason is its size.
+        QFile huge(dir.filePath("huge.xml"));
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize((qint64(256) << 20) + 1));
+        huge.close();
+        QCOMPARE(processor.Load(huge.fileName()), TRCProcessor::UnreadableFile);
+        QCOMPARE(processor.Problems.size(), 1);
+        QVERIFY2(processor.Problems[0].contains("too large"), qPrintable(processor.Problems[0]));
     }
 
     // Faulty files: read as far as they go, what came before the fault applied, the fault reported.

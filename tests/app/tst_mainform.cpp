@@ -13,6 +13,7 @@
 #include "routing/forms/routePlanner.h"
 #include "routing/uDijkstra.h"
 #include "routing/uPermute.h"
+#include "fulldisk.h"
 #include "testsupport.h"
 
 #include <QActionGroup>
@@ -39,6 +40,7 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -281,6 +283,8 @@ private slots:
     void runEndToEnd();
     void olderCustomDatabaseGainsColumns();
     void settingsCorrectedAtStart();
+    void fullDiskAtCloseSaidOnce();
+    void specialSettingsFilesIgnored();
     void unwritableHomeSaidOnce_data();
     void unwritableHomeSaidOnce();
     void scriptEndsWhenALoaderFails();
@@ -1005,6 +1009,55 @@ void TestMainForm::settingsCorrectedAtStart()
     QVERIFY(ReadAll(home.file(QStringLiteral("VUDoza.log"))).contains("vudoza.cfg: limitDays out of range"));
     form.close();
     QVERIFY(ReadAll(vudoza).startsWith(foreign + "[fileScan]\r\nlimitDays=30\r\n"));
+}
+
+// The disk fills up before the close: the settings, lists and layout stay as they were, and one
+// message says so.
+void TestMainForm::fullDiskAtCloseSaidOnce()
+{
+    testsupport::TempHome home;
+    const QString vudoza = home.file(QStringLiteral("vudoza.cfg"));
+    const QString clients = home.file(QStringLiteral("qorclient.cfg"));
+    const QByteArray settings = "[online]\r\nVersionURL=http://127.0.0.1:1/v\r\n";
+    QVERIFY(WriteAll(vudoza, settings));
+    QVERIFY(WriteAll(clients, home.path().toUtf8() + "/client\r\n"));
+    TMainForm form(home.path());
+    QStringList shown;
+    form.ShowStartupMessage = [&shown](const QString& text) { shown << text; };
+    form.show();
+    QVERIFY(form.LoadSequence());
+    {
+        testsupport::TFullDisk full(0);
+        QVERIFY(full.IsActive());
+        form.close();
+    }
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].contains("the file was left as it was"), qPrintable(shown[0]));
+    QCOMPARE(ReadAll(vudoza), settings);
+    QCOMPARE(ReadAll(clients), home.path().toUtf8() + "/client\r\n");
+    QVERIFY(!QFile::exists(home.file(QStringLiteral("layout.cfg"))));
+}
+
+// A pipe for the settings and a device for the layout: the start neither hangs nor runs on, says
+// which files it left aside, and the close writes over neither.
+void TestMainForm::specialSettingsFilesIgnored()
+{
+    testsupport::TempHome home;
+    const QString vudoza = home.file(QStringLiteral("vudoza.cfg"));
+    const QString layout = home.file(QStringLiteral("layout.cfg"));
+    QCOMPARE(::mkfifo(QFile::encodeName(vudoza).constData(), 0600), 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), layout));
+    TMainForm form(home.path());
+    form.ShowStartupMessage = [](const QString&) {};
+    form.show();
+    QVERIFY(form.LoadSequence());
+    QCOMPARE(form.DayLimit, 30);
+    const QByteArray log = ReadAll(home.file(QStringLiteral("VUDoza.log")));
+    QVERIFY2(log.contains("vudoza.cfg ignored: not a regular file"), log.constData());
+    QVERIFY(log.contains("layout.cfg ignored: not a regular file"));
+    form.close();
+    QVERIFY(QFileInfo(vudoza).isFile() == false && QFileInfo(vudoza).exists());
+    QCOMPARE(QFileInfo(layout).symLinkTarget(), QStringLiteral("/dev/zero"));
 }
 
 // A home (or only custom.db) the user cannot write: the start says so once and the run goes on;

@@ -102,6 +102,11 @@ void TestPositioner::missingKeysKeepCurrentValues_data()
         << Record({ 1, 2, 30, 40 }, true, false);
     QTest::newRow("letter case of names")
         << QByteArray("[routeform]\r\nTOP=9\r\n") << Record({ 1, 9, 30, 40 }, true, true);
+    // Held within a million pixels, so that no edge of the rectangle overflows.
+    QTest::newRow("largest sizes") << QByteArray("[RouteForm]\r\nleft=100\r\nwidth=2147483647\r\nheight=0x7FFFFFFF\r\n")
+                                   << Record({ 100, 2, 1 << 20, 1 << 20 }, true, true);
+    QTest::newRow("farthest places") << QByteArray("[RouteForm]\r\nleft=-2147483648\r\ntop=2147483647\r\n")
+                                     << Record({ -(1 << 20), 1 << 20, 30, 40 }, true, true);
 }
 
 void TestPositioner::missingKeysKeepCurrentValues()

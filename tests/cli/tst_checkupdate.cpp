@@ -54,6 +54,10 @@ void TestCheckUpdate::outcomes_data()
     QTest::newRow("newer") << QByteArray("latestversion=9.0.0.0\nlocation=https://m.example/d\n") << true
                            << "newer 9.0.0.0 https://m.example/d\n"
                            << 0;
+    // A terminal shows control characters from the server as text, never as commands.
+    QTest::newRow("newer, escapes in the location")
+        << QByteArray("latestversion=9.0.0.0\nlocation=https://m.example/\x1b[2J\x1b]0;x\x07z\n") << true
+        << "newer 9.0.0.0 https://m.example/\\x1b[2J\\x1b]0;x\\x07z\n" << 0;
     QTest::newRow("up to date") << QByteArray("latestversion=1.0.0.0\n") << true << "up-to-date 1.0.0.0\n"
                                 << 0;
     QTest::newRow("unreachable") << QByteArray() << true << "unable to connect\n" << 1;

@@ -982,6 +982,18 @@ void TestCli::parseLog()
     // no file: an error; no line that tells the place: leNone
     run = RunCliProcess({ QStringLiteral("parse-log"), m_home->file(QStringLiteral("none.txt")) });
     QCOMPARE(run.code, 1);
+    // a link that leads to itself is said as such; an unreadable log is an error
+    const QString loop = m_home->file(QStringLiteral("loop.txt"));
+    QVERIFY(QFile::link(loop, loop));
+    run = RunCliProcess({ QStringLiteral("parse-log"), loop });
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains("symbolic link loop"), qPrintable(run.err));
+    QVERIFY(QFile::remove(loop));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    run = RunCliProcess({ QStringLiteral("parse-log"), path }, true);
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains(path), qPrintable(run.err));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     testsupport::writeFile(path, QByteArray("\x01\xFF garbage\n", 12));
     run = RunCliProcess({ QStringLiteral("parse-log"), path, QStringLiteral("--json") });
     QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8()).object().value("kind").toString(),
@@ -1024,6 +1036,19 @@ void TestCli::locate()
         QStringLiteral("--days"), QStringLiteral("-1"), client });
     QCOMPARE(run.code, 0);
     QCOMPARE(run.out, QString());
+    // the largest day limits count as a century
+    for (const char* days : { "2147483647", "99999999999" }) {
+        run = RunCliProcess({ QStringLiteral("locate"), QStringLiteral("--home"), home.path(),
+            QStringLiteral("--days"), QLatin1String(days), client });
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, QStringLiteral("Bob  %1  %2\n").arg(m_first, region));
+    }
+    // a log folder without logs is said so
+    const QString empty = home.file(QStringLiteral("empty")) + '/';
+    QVERIFY(QDir().mkpath(empty + "capture/gamelogs"));
+    run = RunCliProcess({ QStringLiteral("locate"), QStringLiteral("--home"), home.path(), empty });
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.err.contains(QDir::toNativeSeparators(empty + "capture/gamelogs/") + ": no logs"), qPrintable(run.err));
     // nothing to watch
     run = RunCliProcess({ QStringLiteral("locate"), QStringLiteral("--home"), home.path(), missing });
     QCOMPARE(run.code, 1);

@@ -156,6 +156,23 @@ private slots:
         QCOMPARE(reloaded.systems[2]->Note, QStringLiteral("other"));
     }
 
+    // A note whose bytes are not UTF-8 is shown as well as it goes; saved without an edit it keeps
+    // its bytes, edited it is written as typed.
+    void systemNoteBytesKeptUnlessEdited()
+    {
+        Store store;
+        store.exec(QStringLiteral("insert into systemNotes values (30000002, 0, 0, cast(X'C3A9FFFE41' as text))"));
+        World world(store);
+        LoadSystemNotes(world.galaxy);
+        SaveSystem(store.db(), *world.systems[1]);
+        QCOMPARE(store.scalar(QStringLiteral("select hex(noteText) from systemNotes where systemID = 30000002")),
+            QVariant(QStringLiteral("C3A9FFFE41")));
+        world.systems[1]->Note += QLatin1Char('!');
+        SaveSystem(store.db(), *world.systems[1]);
+        QCOMPARE(store.scalar(QStringLiteral("select noteText from systemNotes where systemID = 30000002")).toString(),
+            world.systems[1]->Note);
+    }
+
     void systemNoteRowsOfUnknownSystemsSkipped()
     {
         Store store;

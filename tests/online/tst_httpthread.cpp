@@ -49,6 +49,11 @@ private slots:
     void ownerGoneMeansNoReport();
     void failingHandlerHearsOnceMore();
     void nonWebAddressIsNotFetched();
+    void bodyWithinItsLimit_data();
+    void bodyWithinItsLimit();
+    void endlessBodyIsCut();
+    void drippingBodyMeetsTheDeadline();
+    void headersOnlyVisitReadsNoBody();
 };
 
 void TestHttpThread::registerRefusesYoungTwins()
@@ -261,6 +266,71 @@ void TestHttpThread::nonWebAddressIsNotFetched()
     QTRY_COMPARE(calls.size(), std::size_t(1));
     QCOMPARE(calls[0].Status, HttpStatus::Internal);
     QVERIFY(calls[0].Text.startsWith(QLatin1String("create: ")));
+}
+
+void TestHttpThread::bodyWithinItsLimit_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("at the limit") << 1024 << true;
+    QTest::newRow("one byte over") << 1025 << false;
+    QTest::newRow("far over") << 300000 << false;
+}
+
+void TestHttpThread::bodyWithinItsLimit()
+{
+    QFETCH(int, size);
+    QFETCH(bool, kept);
+    TLoopbackHttp server;
+    server.Route(QStringLiteral("/v"), { 200, QByteArray(size, 'a'), {}, false });
+    TMyThreadList list;
+    std::vector<Outcome> calls;
+    new THTTPthread(server.Url("/v"), this, Recorder(calls), 1, list, THttpLimits { 1024 });
+    QTRY_COMPARE(calls.size(), std::size_t(1));
+    QCOMPARE(calls[0].Status, kept ? HttpStatus::Ok : HttpStatus::Failed);
+    QCOMPARE(calls[0].Text.size(), kept ? size : 0);
+    QCOMPARE(calls[0].Error, kept ? QString() : QStringLiteral("answer larger than 1024 bytes"));
+}
+
+void TestHttpThread::endlessBodyIsCut()
+{
+    TLoopbackHttp server;
+    server.Route(QStringLiteral("/v"), { 200, "latestversion=1.0.7.0\r\n", {}, false, TLoopbackHttp::Answer::TFlow::Endless });
+    TMyThreadList list;
+    std::vector<Outcome> calls;
+    new THTTPthread(server.Url("/v"), this, Recorder(calls), 1, list);
+    QTRY_COMPARE_WITH_TIMEOUT(calls.size(), std::size_t(1), 20000);
+    QCOMPARE(calls[0].Status, HttpStatus::Failed);
+    QVERIFY(calls[0].Text.isEmpty());
+    QCOMPARE(calls[0].Error, QStringLiteral("answer larger than 65536 bytes"));
+}
+
+void TestHttpThread::drippingBodyMeetsTheDeadline()
+{
+    TLoopbackHttp server;
+    server.Route(QStringLiteral("/v"), { 200, "latestversion=1.0.7.0\r\n", {}, false, TLoopbackHttp::Answer::TFlow::Drip, 10 });
+    TMyThreadList list;
+    std::vector<Outcome> calls;
+    // Each byte comes well within the silence time-out; only the deadline ends the request.
+    new THTTPthread(server.Url("/v"), this, Recorder(calls), 1, list, THttpLimits { 65536, 300 });
+    QTRY_COMPARE_WITH_TIMEOUT(calls.size(), std::size_t(1), 20000);
+    QCOMPARE(calls[0].Status, HttpStatus::Failed);
+    QVERIFY(calls[0].Text.isEmpty());
+    QCOMPARE(calls[0].Error, QStringLiteral("no complete answer within 0.3 seconds"));
+}
+
+void TestHttpThread::headersOnlyVisitReadsNoBody()
+{
+    TLoopbackHttp server;
+    server.Route(QStringLiteral("/old"), { 302, {}, server.Url("/").toUtf8(), false });
+    server.Route(QStringLiteral("/"), { 200, "home", {}, false, TLoopbackHttp::Answer::TFlow::Endless });
+    TMyThreadList list;
+    std::vector<Outcome> calls;
+    new THTTPthread(server.Url("/old"), this, Recorder(calls), 1, list, THttpLimits { 0 });
+    QTRY_COMPARE_WITH_TIMEOUT(calls.size(), std::size_t(1), 20000);
+    QCOMPARE(calls[0].Status, HttpStatus::Ok);
+    QVERIFY(calls[0].Text.isEmpty());
+    QCOMPARE(server.Requests, QStringList({ "/old", "/" }));
 }
 
 QTEST_GUILESS_MAIN(TestHttpThread)

@@ -256,10 +256,14 @@ void TestOnline::nonWebLocationRefused()
         server.Route(Script, Body("latestversion=3.0.0.0\r\nlocation=" + location + "\r\n"));
         Harness h(server.Url(Script));
         h.Check(false);
-        QCOMPARE(h.questions.size(), 1);
+        // Nothing is offered that would not be opened; the message says why.
+        QVERIFY(h.questions.isEmpty());
         QVERIFY(h.opened.isEmpty());
         QCOMPARE(h.log.size(), 2);
         QVERIFY2(h.log[1].contains(location.isEmpty() ? "no address" : "refused"), qPrintable(h.log[1]));
+        QCOMPARE(h.messages.size(), 1);
+        QVERIFY2(h.messages[0].startsWith("version 3.0.0.0 is available, but its download address cannot be opened"),
+            qPrintable(h.messages[0]));
     }
 }
 

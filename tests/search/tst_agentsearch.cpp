@@ -1,11 +1,14 @@
 // The agent search's rules on the tiny universe: the statement for criteria combinations, the
 // required standing as typed and as shown, names of any text, the user's own agents and sorting.
 #include "search/uAgentSearch.h"
+#include "search/uStationSearch.h"
 #include "searchfixture.h"
 
 #include <QTest>
 
 using namespace agentsearch;
+using stationsearch::FindStations;
+using stationsearch::TStationCriteria;
 using searchcriteria::TOperator;
 
 namespace {
@@ -105,31 +108,27 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("rewritten");
-        QTest::addColumn<qint64>("bound"); // -1: refused
-        QTest::newRow("comma as thousands separator") << "en_US"
-                                                      << "1,5"
-                                                      << "1.5" << qint64(150);
-        QTest::newRow("point") << "en_US"
-                               << "2.25"
-                               << "2.25" << qint64(225);
-        QTest::newRow("half to even, down") << "en_US"
-                                            << "0.125"
-                                            << "0.125" << qint64(12);
-        QTest::newRow("half to even, up") << "en_US"
-                                          << "0.375"
-                                          << "0.375" << qint64(38);
-        QTest::newRow("negative") << "en_US"
-                                  << "-1.5"
-                                  << "-1.5" << qint64(-150);
-        QTest::newRow("point as thousands separator") << "de_DE"
-                                                      << "1.5"
-                                                      << "1,5" << qint64(150);
-        QTest::newRow("not a number") << "en_US"
-                                      << "abc"
-                                      << "abc" << qint64(-1);
-        QTest::newRow("empty") << "en_US"
-                               << ""
-                               << "" << qint64(-1);
+        QTest::addColumn<qint64>("bound");
+        QTest::addColumn<QString>("refusal"); // empty: built
+        const auto row = [](const char* name, const char* locale, const char* typed, const char* rewritten,
+                             qint64 bound, const QString& refusal = {}) {
+            QTest::newRow(name) << locale << typed << rewritten << bound << refusal;
+        };
+        row("comma as thousands separator", "en_US", "1,5", "1.5", 150);
+        row("point", "en_US", "2.25", "2.25", 225);
+        row("half to even, down", "en_US", "0.125", "0.125", 12);
+        row("half to even, up", "en_US", "0.375", "0.375", 38);
+        row("negative", "en_US", "-1.5", "-1.5", -150);
+        row("point as thousands separator", "de_DE", "1.5", "1,5", 150);
+        row("highest", "en_US", "10", "10", 1000);
+        row("lowest", "en_US", "-10", "-10", -1000);
+        row("not a number", "en_US", "abc", "abc", 0, "invalid numerical value: abc");
+        row("empty", "en_US", "", "", 0, "invalid numerical value: ");
+        row("not a number at all", "en_US", "nan", "nan", 0, "invalid numerical value: nan");
+        row("infinite", "en_US", "inf", "inf", 0, "invalid numerical value: inf");
+        // Scaled, these would wrap and every agent would match.
+        row("beyond the scale", "en_US", "1e17", "1e17", 0, "standing must be from -10 to 10, not 1e17");
+        row("below the scale", "en_US", "-10.01", "-10.01", 0, "standing must be from -10 to 10, not -10.01");
     }
     void requiredStanding()
     {
@@ -137,6 +136,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, rewritten);
         QFETCH(qint64, bound);
+        QFETCH(QString, refusal);
         const QLocale l(locale);
         QCOMPARE(RewriteStanding(typed, l), rewritten);
         TAgentCriteria c;
@@ -145,11 +145,49 @@ private slots:
         TSqlStatement s;
         QString error;
         const bool built = BuildAgentStatement(c, s, &error, l);
-        QCOMPARE(built, bound != -1);
+        QCOMPARE(error, refusal);
+        QCOMPARE(built, refusal.isEmpty());
         if (built)
             QCOMPARE(s.Values, QVariantList { bound });
-        else
-            QCOMPARE(error, QStringLiteral("invalid numerical value: %1").arg(rewritten));
+    }
+
+    // Securities out of range and names the database would refuse are said plainly.
+    void refusedCriteria_data()
+    {
+        QTest::addColumn<QString>("security");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("security far above") << "1e300" << "" << "security must be a number from -1.0 to 1.0, not \"1e300\"";
+        QTest::newRow("security not a number") << "nan" << "" << "security must be a number from -1.0 to 1.0, not \"nan\"";
+        QTest::newRow("security infinite") << "-inf" << "" << "security must be a number from -1.0 to 1.0, not \"-inf\"";
+        QTest::newRow("security just above") << "1.01" << "" << "security must be a number from -1.0 to 1.0, not \"1.01\"";
+        QTest::newRow("name at the limit") << "" << QString(1000, QLatin1Char('a')) << "";
+        QTest::newRow("name too long") << "" << QString(50001, QLatin1Char('a'))
+                                       << "the name to search for is too long (50001 characters, at most 1000)";
+    }
+    void refusedCriteria()
+    {
+        QFETCH(QString, security);
+        QFETCH(QString, name);
+        QFETCH(QString, refusal);
+        SearchUniverse u;
+        u.load();
+        TAgentCriteria agents;
+        TStationCriteria stations;
+        agents.Name = stations.Name = name;
+        if (!security.isEmpty()) {
+            agents.SecurityOp = stations.SecurityOp = TOperator::Greater;
+            agents.Security = stations.Security = security;
+        }
+        QString agentError, stationError;
+        const auto agentRows = FindAgents(u.g(), agents, &agentError);
+        const auto stationRows = FindStations(u.g(), stations, &stationError);
+        QCOMPARE(agentError, refusal);
+        QCOMPARE(stationError, refusal);
+        if (!refusal.isEmpty()) {
+            QVERIFY(agentRows.empty());
+            QVERIFY(stationRows.empty());
+        }
     }
 
     void standingShown()

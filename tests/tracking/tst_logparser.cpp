@@ -66,6 +66,7 @@ private slots:
     void incrementalRereadsChangedFile();
     void kindNames();
     void readerReportsWhatItSkips();
+    void namesInOtherEncodingsStayApart();
     void readerCancelled();
 
 private:
@@ -556,6 +557,15 @@ void TstLogParser::incrementalRereadsChangedFile()
     QCOMPARE(reader.Read(path), parser.ParseLogFile(path));
     QVERIFY(!reader.LastReadIncremental());
 
+    // rewritten in place, larger, with the same first bytes and the same bytes at the old end
+    const QByteArray speed = Line("(notify) Desired speed altered\r\n").toUtf8();
+    const QByteArray head = "Listener: Cid\r\n" + speed + speed;
+    testsupport::writeFile(path, head + jumpA + speed + speed);
+    QCOMPARE(reader.Read(path).SystemName, QStringLiteral("Aaa"));
+    testsupport::writeFile(path, head + jumpC + speed + speed + speed);
+    QCOMPARE(reader.Read(path).SystemName, QStringLiteral("Ccc"));
+    QVERIFY(!reader.LastReadIncremental());
+
     // replaced by another file holding the same text and more
     const QString other = m_dir.filePath("other.txt");
     testsupport::writeFile(other, "Listener: Cid\r\n" + jumpA + jumpA + jumpA + jumpC);
@@ -583,6 +593,19 @@ void TstLogParser::kindNames()
     QCOMPARE(LogLineKindName(K::leStargateJump), QStringLiteral("leStargateJump"));
     QCOMPARE(LogLineKindName(K::leOtherNotice), QStringLiteral("leOtherNotice"));
     QVERIFY(LogLineKindName(TLogLineKind(8)).isEmpty());
+}
+
+// Two names that differ only in bytes that are not UTF-8 are two characters, shown as Latin-1.
+void TstLogParser::namesInOtherEncodingsStayApart()
+{
+    const QByteArray jump = Line("(None) Jumping to stargate (Bbb) in Aaa x\r\n").toUtf8();
+    const QString first = m_dir.filePath("first.txt"), second = m_dir.filePath("second.txt");
+    testsupport::writeFile(first, "Listener: J\xF6rg\r\n" + jump);
+    testsupport::writeFile(second, "Listener: J\xFCrg\r\n" + jump);
+    TLogReader a, b;
+    QCOMPARE(a.Read(first).CharacterName, QStringLiteral("Jörg"));
+    QCOMPARE(b.Read(second).CharacterName, QStringLiteral("Jürg"));
+    QCOMPARE(TLogParser().ParseLogFile(second).CharacterName, QStringLiteral("Jürg"));
 }
 
 void TstLogParser::readerReportsWhatItSkips()

@@ -62,6 +62,7 @@ private slots:
     void filesRoundTrip();
     void filesReadLeniently();
     void filesWriteFailure();
+    void foreignBytesKept();
     void planMonitors();
     void updateCharacterLocation();
     void initialScanKeepsFirstReading();
@@ -107,6 +108,32 @@ void TstQorPaths::filesReadLeniently()
     files = LoadTrackingFiles(dir.path());
     QCOMPARE(files.ClientFolders, QStringList({ "/a/", "/b c/", "/d/" }));
     QCOMPARE(files.IgnoredCharacters, QStringList({ "Ann", " Bob " }));
+}
+
+// Lines in Latin-1, GBK or no encoding at all read as well as they go and are written back with
+// their bytes; an edited line is written as typed.
+void TstQorPaths::foreignBytesKept()
+{
+    QTemporaryDir dir;
+    const QByteArray clients = QByteArrayLiteral("/home/j\xF6rg/\r\n/opt/\xC4\xE3\xBA\xC3/\r\n\x01\x00\xFF\xFE/\r\n");
+    const QByteArray ignored = QByteArrayLiteral("\xC5sa\r\n\xC5sa\r\n");
+    testsupport::writeFile(dir.filePath(ClientFoldersFileName), clients);
+    testsupport::writeFile(dir.filePath(IgnoredCharactersFileName), ignored);
+    TTrackingFiles files = LoadTrackingFiles(dir.path());
+    QCOMPARE(files.ClientFolders.size(), 3);
+    QCOMPARE(files.ClientFolders[0], QStringLiteral("/home/jörg/"));
+    QCOMPARE(files.IgnoredCharacters, QStringList({ QStringLiteral("Åsa"), QStringLiteral("Åsa") }));
+    // No file-name function is handed a NUL.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Broken filename")));
+    PlanMonitors(files.ClientFolders, 30);
+    QVERIFY(SaveTrackingFiles(dir.path(), files));
+    QCOMPARE(testsupport::readFile(dir.filePath(ClientFoldersFileName)), clients);
+    QCOMPARE(testsupport::readFile(dir.filePath(IgnoredCharactersFileName)), ignored);
+    files.ClientFolders[1] = QStringLiteral("/opt/新/");
+    QVERIFY(SaveTrackingFiles(dir.path(), files));
+    QCOMPARE(testsupport::readFile(dir.filePath(ClientFoldersFileName)),
+        QByteArrayLiteral("/home/j\xF6rg/\r\n") + QStringLiteral("/opt/新/\r\n").toUtf8()
+            + QByteArrayLiteral("\x01\x00\xFF\xFE/\r\n"));
 }
 
 void TstQorPaths::filesWriteFailure()

@@ -621,8 +621,10 @@ bool TMainForm::LoadSequence()
             showMaximized();
             repaint();
         }
-        MDIStyle = TIniFile(LayoutPath)
-                       .ReadBool(QStringLiteral("application"), QStringLiteral("MDIstyle"), true); // 8
+        const TIniFile layout(LayoutPath); // 8
+        if (!layout.LoadProblem().isEmpty())
+            ReportFileIgnored(layout.LoadProblem());
+        MDIStyle = layout.ReadBool(QStringLiteral("application"), QStringLiteral("MDIstyle"), true);
         acWindowMDI->setChecked(MDIStyle);
         acWindowFloat->setChecked(!MDIStyle);
 
@@ -751,9 +753,9 @@ void TMainForm::FormClose()
     if (!LayoutPath.isEmpty()) {
         QString error;
         if (!WriteWindowStyle(LayoutPath, MDIStyle, &error))
-            PrintError(error);
-        if (!Positioner().SaveLayout(LayoutPath, *WindowList, &error))
-            PrintError(error);
+            ReportWriteFailure(error);
+        else if (!Positioner().SaveLayout(LayoutPath, *WindowList, &error))
+            ReportWriteFailure(error);
     }
     SaveSettings(); // 5
     Session->SetGalaxy(nullptr); // 6
@@ -786,6 +788,8 @@ void TMainForm::LoadSettings()
     TSettings settings;
     settings.Options = OptionStates();
     const TIniFile ini(SettingsPath);
+    if (!ini.LoadProblem().isEmpty())
+        ReportFileIgnored(ini.LoadProblem());
     m_settingsCorrected = ::LoadSettings(ini, settings);
     (StoredLanguage(ini) == TLanguage::English ? acLanguageEnglish : acLanguageChinese)->setChecked(true);
     SetOptionStates(settings.Options);
@@ -803,6 +807,8 @@ void TMainForm::SaveSettings()
 {
     // Updating the file keeps what is not written here, the debug key among it.
     TIniFile ini(SettingsPath);
+    if (!ini.LoadProblem().isEmpty())
+        return; // said at start; the file is not ours to replace
     TSettings settings;
     settings.Options = OptionStates();
     settings.DayLimit = DayLimit;
@@ -814,7 +820,7 @@ void TMainForm::SaveSettings()
     ::SaveSettings(ini, settings);
     QString error;
     if (!ini.SaveTo(SettingsPath, &error))
-        PrintError(error);
+        ReportWriteFailure(error);
 }
 
 void TMainForm::ChooseLanguage(TLanguage language)
@@ -904,6 +910,23 @@ void TMainForm::SetStatusText(int panel, const QString& text)
 QString TMainForm::StatusText(int panel) const
 {
     return StatusPanels.at(std::size_t(panel))->text();
+}
+
+void TMainForm::ReportFileIgnored(const QString& problem)
+{
+    WriteLog(problem);
+    PrintError(problem);
+}
+
+void TMainForm::ReportWriteFailure(const QString& error)
+{
+    WriteLog(error);
+    PrintError(error);
+    // One message however many files fail on a full disk; the log has each of them.
+    if (!m_writeFailureShown && ShowStartupMessage) {
+        m_writeFailureShown = true;
+        ShowStartupMessage(error);
+    }
 }
 
 void TMainForm::WriteLog(const QString& message)
@@ -1025,8 +1048,11 @@ void TMainForm::acGroupsOfficeExecute()
 void TMainForm::LoadTrackingFiles()
 {
     const TTrackingFiles files = ::LoadTrackingFiles(AppFolder);
+    for (const QString& problem : files.Problems)
+        ReportFileIgnored(problem);
     ClientFolders = files.ClientFolders;
     IgnoredCharacters = files.IgnoredCharacters;
+    m_trackingOriginals = files.Originals;
     if (Galaxy())
         ResetCharacters(*Galaxy(), IgnoredCharacters);
 }
@@ -1034,8 +1060,8 @@ void TMainForm::LoadTrackingFiles()
 void TMainForm::SaveTrackingFiles()
 {
     QString error;
-    if (!::SaveTrackingFiles(AppFolder, { ClientFolders, IgnoredCharacters }, &error))
-        PrintError(error);
+    if (!::SaveTrackingFiles(AppFolder, { ClientFolders, IgnoredCharacters, {}, m_trackingOriginals }, &error))
+        ReportWriteFailure(error);
 }
 
 void TMainForm::StartMonitors()

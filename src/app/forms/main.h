@@ -79,6 +79,10 @@ public:
 
     // Application log VUDoza.log.
     void WriteLog(const QString& message);
+    // A settings or list file left aside at start: logged and on the error stream.
+    void ReportFileIgnored(const QString& problem);
+    // A file not written (full disk, special file): logged, and said in a message once.
+    void ReportWriteFailure(const QString& error);
     const QStringList& LogLines() const { return AppLog.Lines(); }
 
     // Status bar panels: 0 the system under the mouse, 1 progress, 2 the hint.
@@ -258,6 +262,8 @@ private:
     bool m_closeWhenIdle = false; // a close came while the optimiser ran
     bool m_busy = false;
     bool m_customCreated = false;
+    bool m_writeFailureShown = false;
+    QList<std::pair<QString, QByteArray>> m_trackingOriginals; // the list files' lines as read
     QStringList m_settingsCorrected; // vudoza.cfg keys read back to their defaults, written at start
     int m_wheelDelta = 0; // eighths of a degree not yet turned into a zoom step
     std::unique_ptr<TCharacterTracker> m_tracker;

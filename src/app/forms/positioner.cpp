@@ -133,6 +133,9 @@ bool TPositioner::LoadLayout(const QString& fileName, TWindowList& windows) cons
     if (!QFileInfo::exists(fileName))
         return false;
     const TIniFile ini(fileName);
+    if (!ini.LoadProblem().isEmpty())
+        return false; // the default layout instead
+
     for (const TWindowList::TWindow& w : windows.Windows()) {
         QWidget* form = w.Form;
         if (!form)
