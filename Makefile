@@ -6,7 +6,9 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export CCACHE_SLOPPINESS := include_file_mtime,include_file_ctime,time_macros
 
-.PHONY: all deps build app run demo test test-asan test-tsan bench fuzz screenshot clean
+PREFIX   ?= /usr/local
+
+.PHONY: all deps build app install deb run demo test test-asan test-tsan bench fuzz screenshot clean
 
 all: build
 
@@ -22,6 +24,13 @@ build: deps build/build.ninja
 # Only what `make run` and the screenshots start: the application, the tool and the generator.
 app: deps build/build.ninja
 	cmake --build build -j $(JOBS) --target qormap qormap-cli qormap-genuniverse
+
+# DESTDIR, when set, is put before PREFIX as usual.
+install: build
+	cmake --install build --prefix $(PREFIX)
+
+deb: build
+	cd build && cpack -G DEB
 
 test: build
 	cd build && ctest --output-on-failure -j $(JOBS)
@@ -75,6 +84,7 @@ run: demo
 screenshot: demo
 	scripts/screenshot build $(DEMO) docs/screenshot.png
 	SEARCH=aes scripts/screenshot build $(DEMO) docs/search.png
+	SHOT_LANG=en scripts/screenshot build $(DEMO) docs/screenshot-en.png
 
 clean:
 	rm -rf build build-asan build-tsan build-bench

@@ -2,6 +2,7 @@
 
 #include "analysis/uRegionCentral.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <algorithm>
@@ -9,7 +10,8 @@
 std::vector<TStartEntry> StartEntries(const TGalaxy& galaxy)
 {
     std::vector<TStartEntry> entries;
-    entries.push_back({ TStartEntry::TKind::Selected, SelectedSystemEntryText, nullptr });
+    entries.push_back({ TStartEntry::TKind::Selected,
+        QCoreApplication::translate("analysis", SelectedSystemEntryText), nullptr });
     for (const auto& e : galaxy.Characters)
         entries.push_back({ TStartEntry::TKind::Character, e.Object->Name, e.Object->System });
     return entries;

@@ -13,7 +13,8 @@
 #include <vector>
 
 // The system's texts.
-inline const QString SelectedSystemEntryText = QStringLiteral("已选择的星系");
+// The start entry's text; the list shows its translation.
+inline constexpr const char* SelectedSystemEntryText = QT_TRANSLATE_NOOP("analysis", "已选择的星系");
 inline const QString NoStartMessage = QStringLiteral("no start system selected");
 inline const QString NoCurrentSystemMessage = QStringLiteral("there is no current system selected");
 inline const QString CharacterWithoutSystemMessage = QStringLiteral("character has no system!?");

@@ -1,5 +1,7 @@
 #include "analysis/uRegionCentral.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -57,7 +59,7 @@ QString AverageText(double average)
 
 QString CentralHeading(const TSystem* central)
 {
-    static const QString heading = QStringLiteral("星域中央星系跳跃统计");
+    const QString heading = QCoreApplication::translate("analysis", "星域中央星系跳跃统计");
     return central ? QStringLiteral("%1 (%2)").arg(heading, central->Name) : heading;
 }
 

@@ -48,7 +48,7 @@ inline constexpr std::size_t OptionCount = std::size_t(TOption::ExactOptimise) +
 struct TOptionSpec {
     TOption Option;
     const char* Action; // the action's object name
-    const char* Caption; // UTF-8
+    const char* Caption; // UTF-8, translated in the context TMainForm
     const char* Hint; // UTF-8; the status bar text
     int Group; // exclusive group number; 0 for none
     bool Initial; // checked when the main window starts, before the settings are read

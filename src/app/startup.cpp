@@ -3,12 +3,54 @@
 #include "mapview/uColors.h"
 #include "model/uSchema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
+
+THome ChooseHome(const QString& option, const QString& exeFolder, const QString& dataFolder)
+{
+    if (!option.isEmpty())
+        return { QDir(option).absolutePath(), THomeReason::Option };
+    // The portable layout: the program unpacked beside its universe.
+    if (QFileInfo(QDir(exeFolder).filePath(MapDatabaseName)).isFile())
+        return { QDir(exeFolder).absolutePath(), THomeReason::Portable };
+    return { QDir(dataFolder).absolutePath(), THomeReason::UserData };
+}
+
+bool PrepareHome(THome& home, QString* error)
+{
+    if (home.Reason != THomeReason::UserData || QFileInfo(home.Folder).isDir())
+        return true;
+    if (!QDir().mkpath(home.Folder)) {
+        if (error)
+            *error = QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(home.Folder));
+        return false;
+    }
+    home.Created = true;
+    return true;
+}
+
+QStringList HomeLogLines(const THome& home)
+{
+    const QString folder = QDir::toNativeSeparators(home.Folder);
+    switch (home.Reason) {
+    case THomeReason::Option:
+        return { QStringLiteral("home folder %1: given by --home").arg(folder) };
+    case THomeReason::Portable:
+        return { QStringLiteral("home folder %1: the program's folder, which holds %2").arg(folder, MapDatabaseName) };
+    case THomeReason::UserData:
+        break;
+    }
+    QStringList lines { QStringLiteral("home folder %1: the user's data folder, as the program's folder holds no %2")
+                            .arg(folder, MapDatabaseName) };
+    if (home.Created)
+        lines << QStringLiteral("home folder %1: created").arg(folder);
+    return lines;
+}
 
 TStartupDatabases OpenDatabases(const QString& appFolder)
 {
@@ -84,9 +126,10 @@ QString NoUniverseHelp(const QString& appFolder, const QString& toolFolder)
     if (QFileInfo::exists(QDir(appFolder).filePath(MapDatabaseName)))
         return {};
     const QString home = ShellWord(QDir::toNativeSeparators(QDir(appFolder).absolutePath()));
-    return QStringLiteral("还没有宇宙数据。用下面任一命令创建 map.db，然后重新启动：\n"
-                          "  生成演示宇宙：%1 --out %2\n"
-                          "  导入 CSV 文件：%3 import --from 文件夹 --home %2")
+    return QCoreApplication::translate("startup",
+        "还没有宇宙数据。用下面任一命令创建 map.db，然后重新启动：\n"
+        "  生成演示宇宙：%1 --out %2\n"
+        "  导入 CSV 文件：%3 import --from 文件夹 --home %2")
         .arg(ProgramPath(toolFolder, QStringLiteral("qormap-genuniverse")), home,
             ProgramPath(toolFolder, QStringLiteral("qormap-cli")));
 }

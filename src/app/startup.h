@@ -4,6 +4,7 @@
 #include "base/uDatabase.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -11,6 +12,30 @@ inline const QString MapDatabaseName = QStringLiteral("map.db");
 inline const QString CustomDatabaseName = QStringLiteral("custom.db");
 inline const QString FatalMapDatabase = QStringLiteral("fatal: unable to open map database");
 inline const QString FatalCustomDatabase = QStringLiteral("fatal: unable to open custom database");
+
+// Where the application keeps its files, and why that folder.
+enum class THomeReason {
+    Option, // --home
+    Portable, // the executable's folder holds map.db
+    UserData, // the user's data folder
+};
+
+struct THome {
+    QString Folder; // absolute
+    THomeReason Reason = THomeReason::Option;
+    bool Created = false; // the user's data folder did not exist and was made by this start
+};
+
+// --home when given (option non-empty); else exeFolder when it holds map.db; else dataFolder.
+// Makes nothing.
+THome ChooseHome(const QString& option, const QString& exeFolder, const QString& dataFolder);
+
+// Creates the user's data folder when home is that one and it is missing (setting Created);
+// false, with the reason in error, when it cannot be made.
+bool PrepareHome(THome& home, QString* error);
+
+// The log's first lines: which folder and why.
+QStringList HomeLogLines(const THome& home);
 
 struct TStartupDatabases {
     std::unique_ptr<TDbConnection> Map;

@@ -79,7 +79,8 @@ namespace {
             out << "      " << command.Summary << '\n';
         }
         out << "\nOptions:\n"
-            << "  --home DIR  the folder with map.db and custom.db (default: the program's folder);\n"
+            << "  --home DIR  the folder with map.db and custom.db (default: the program's folder when it\n"
+            << "              holds map.db, else the application's folder in the user's data folder);\n"
             << "              nothing is written there; also accepted after the command\n"
             << "  --help      this text; COMMAND --help describes one command\n";
     }

@@ -1,10 +1,13 @@
 // qormap-cli: the universe's routes and data from the command line; the commands live in the core.
 // Built twice: qormap-cli hands check-update to qormap-cli-net, the same commands with the network
 // library linked, so that no other command spends its start loading that library.
+#include "app/startup.h"
 #include "cli/clicommands.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
@@ -57,7 +60,13 @@ int main(int argc, char** argv)
         QTextStream out(stdout);
         QTextStream err(stderr);
         const bool progress = ::isatty(::fileno(stderr)) == 1;
-        status = cli::RunCli(app.arguments().mid(1), QCoreApplication::applicationDirPath(), out, err, true,
+        // The application's own rule, without making the folder: an installed tool reads the
+        // universe the installed application uses.
+        const QString defaultHome = ChooseHome({}, QCoreApplication::applicationDirPath(),
+            QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                .filePath(QStringLiteral("qormap")))
+                                        .Folder;
+        status = cli::RunCli(app.arguments().mid(1), defaultHome, out, err, true,
             progress, CheckVersion);
     }
     // Nothing is left to write or close: skip the teardown of the libraries.

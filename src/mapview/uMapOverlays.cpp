@@ -4,6 +4,7 @@
 #include "mapview/uMapDraw.h"
 #include "mapview/uMapSurface.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <algorithm>
@@ -118,12 +119,12 @@ void DrawRouteLegend(TMapFrame& frame)
         frame.TextOut(60, y, value, c.Legend2);
     };
     if (n > 0) {
-        line(5, QStringLiteral("跳跃数"), QString::number(n - 1));
-        line(4, QStringLiteral("最高安全"), FormatDecimal(highest, 1));
-        line(3, QStringLiteral("最低安全"), FormatDecimal(lowest, 1));
-        line(2, QStringLiteral("平均安全"), FormatDecimal(sum / n, 3));
+        line(5, QCoreApplication::translate("legend", "跳跃数"), QString::number(n - 1));
+        line(4, QCoreApplication::translate("legend", "最高安全"), FormatDecimal(highest, 1));
+        line(3, QCoreApplication::translate("legend", "最低安全"), FormatDecimal(lowest, 1));
+        line(2, QCoreApplication::translate("legend", "平均安全"), FormatDecimal(sum / n, 3));
     }
-    line(1, QStringLiteral("比例"), ScaleText(frame.ZoomPercent));
+    line(1, QCoreApplication::translate("legend", "比例"), ScaleText(frame.ZoomPercent));
 }
 
 void DrawZoomRect(TMapFrame& frame)

@@ -4,6 +4,7 @@
 #include "model/uSchema.h"
 #include "model/uUserData.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QSqlQuery>
@@ -551,16 +552,16 @@ void TGalaxy::LoadReferenceData()
     const QSqlDatabase& db = MapConnection;
     TLoadStep step(Observer);
 
-    step.Begin(QStringLiteral("载入分组.."));
+    step.Begin(QCoreApplication::translate("TGalaxy", "载入分组.."));
     userdata::LoadGroups(*this);
     step.End(QStringLiteral("载入分组使用了%1秒"));
     userdata::LoadOfficeGroups(*this);
 
-    step.Begin(QStringLiteral("载入势力.."));
+    step.Begin(QCoreApplication::translate("TGalaxy", "载入势力.."));
     LoadIDNames(db, QStringLiteral("select factionID, factionName from factions"), Factions);
     step.End(QStringLiteral("载入势力使用了%1秒"));
 
-    step.Begin(QStringLiteral("载入公司.."));
+    step.Begin(QCoreApplication::translate("TGalaxy", "载入公司.."));
     Corporations.Clear();
     for (QSqlQuery q
          = RunQuery(db, QStringLiteral("select corporationID, corporationName from corporations"));
@@ -588,11 +589,11 @@ void TGalaxy::LoadReferenceData()
     }
     step.End(QStringLiteral("载入公司使用了%1秒"));
 
-    step.Begin(QStringLiteral("载入部门.."));
+    step.Begin(QCoreApplication::translate("TGalaxy", "载入部门.."));
     LoadIDNames(db, QStringLiteral("select DivisionID, DivisionName from divisions"), Divisions);
     step.End(QStringLiteral("载入部门使用了%1秒"));
 
-    step.Begin(QStringLiteral("载入设施.."));
+    step.Begin(QCoreApplication::translate("TGalaxy", "载入设施.."));
     LoadIDNames(db, QStringLiteral("select serviceID, serviceName from stationServices"), Services);
     MarketService = nullptr;
     for (const auto& e : Services) // the last market row wins
@@ -600,7 +601,7 @@ void TGalaxy::LoadReferenceData()
             MarketService = e.Object;
     step.End(QStringLiteral("载入设施使用了%1秒"));
 
-    step.Begin(QStringLiteral("载入服务.."));
+    step.Begin(QCoreApplication::translate("TGalaxy", "载入服务.."));
     Operations.Clear();
     for (QSqlQuery q = RunQuery(db,
              QStringLiteral(
@@ -614,7 +615,7 @@ void TGalaxy::LoadReferenceData()
     }
     step.End(QStringLiteral("载入服务使用了%1秒"));
 
-    step.Begin(QStringLiteral("载入植入体.."));
+    step.Begin(QCoreApplication::translate("TGalaxy", "载入植入体.."));
     ImplantTypes.Clear();
     for (QSqlQuery q
          = RunQuery(db, QStringLiteral("select implantID, implantName, attribute, bonus from implants"));
@@ -674,7 +675,7 @@ void TGalaxy::Load(TLoadParts parts)
     m_regionIndex.clear();
     m_constellationIndex.clear();
 
-    step.Begin(QStringLiteral("载入星域.."));
+    step.Begin(QCoreApplication::translate("TGalaxy", "载入星域.."));
     for (TRowReader q(db, QStringLiteral("select regionID, regionName, color from regions")); q.Next();) {
         auto region = std::make_unique<TRegion>();
         region->ID = ModelKey("regions", "regionID", q, 0, 1);
@@ -688,7 +689,7 @@ void TGalaxy::Load(TLoadParts parts)
     step.End(QStringLiteral("载入星域使用了%1秒"));
 
     if (parts != TLoadParts::RoutingOnly) {
-        step.Begin(QStringLiteral("载入星座.."));
+        step.Begin(QCoreApplication::translate("TGalaxy", "载入星座.."));
         Constellations.Clear();
         m_constellationIndex.reserve(
             qsizetype(std::min<qint64>(RowEstimate(db, QStringLiteral("constellations")), 1 << 20)));
@@ -718,7 +719,7 @@ void TGalaxy::Load(TLoadParts parts)
         step.End(QStringLiteral("载入星座使用了%1秒"));
     }
 
-    step.Begin(QStringLiteral("载入星系.."));
+    step.Begin(QCoreApplication::translate("TGalaxy", "载入星系.."));
     LoadSystems(parts == TLoadParts::RoutingOnly);
     step.End(QStringLiteral("载入星系使用了%1秒"));
 }

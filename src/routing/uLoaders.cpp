@@ -5,6 +5,7 @@
 #include "routing/uDijkstra.h"
 #include "routing/uRoute.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QSqlQuery>
 #include <QVariant>
@@ -345,7 +346,7 @@ void TLoadHandlers::JumpProgress(int count)
 {
     if (m_galaxy.ShuttingDown)
         return;
-    Status(QStringLiteral("%1 跳跃 已载入").arg(count));
+    Status(QCoreApplication::translate("TLoadHandlers", "%1 跳跃 已载入").arg(count));
 }
 
 void TLoadHandlers::JumpsLoaded(TJumpData data)
@@ -356,8 +357,9 @@ void TLoadHandlers::JumpsLoaded(TJumpData data)
     m_jumpsEnded = true;
     m_jumpsOk = true;
 
-    Status(
-        QStringLiteral("%1 星系 / %2 跳跃 已载入").arg(m_galaxy.SystemCount).arg(m_galaxy.JumpCount.load()));
+    Status(QCoreApplication::translate("TLoadHandlers", "%1 星系 / %2 跳跃 已载入")
+               .arg(m_galaxy.SystemCount)
+               .arg(m_galaxy.JumpCount.load()));
     // A station load failure stays the last word in the status bar.
     if (m_stationsEnded && !m_stationsOk)
         Status(m_stationsFailure);
@@ -543,7 +545,7 @@ void TJumpLoader::run()
 void StartLoaders(TGalaxy& galaxy, TLoaderHost host)
 {
     if (host.ShowStatus)
-        host.ShowStatus(QStringLiteral("工作中.."));
+        host.ShowStatus(QCoreApplication::translate("TLoadHandlers", "工作中.."));
     auto handlers = std::make_shared<TLoadHandlers>(galaxy, std::move(host));
     const QString mapPath = galaxy.MapConnection.databaseName();
     const QString customPath = galaxy.CustomConnection.databaseName();

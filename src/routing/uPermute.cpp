@@ -4,6 +4,7 @@
 #include "routing/uOrderSearch.h"
 #include "routing/uRoute.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
@@ -685,5 +686,5 @@ QString OptimiseTimeText(qint64 milliseconds)
     const QString seconds = QStringLiteral("%1.%2")
                                 .arg(ms / 1000, 2, 10, QLatin1Char('0'))
                                 .arg(ms % 1000, 3, 10, QLatin1Char('0'));
-    return QStringLiteral("优化航线使用了%1秒").arg(seconds);
+    return QCoreApplication::translate("routing", "优化航线使用了%1秒").arg(seconds);
 }

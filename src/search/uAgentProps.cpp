@@ -1,5 +1,7 @@
 #include "search/uAgentProps.h"
 
+#include <QCoreApplication>
+
 #include "search/uSearchCriteria.h"
 #include "search/uSearchDistances.h"
 
@@ -7,18 +9,21 @@ namespace agentprops {
 
 std::vector<TPropRow> AgentPropertyRows(const TAgent& agent)
 {
-    return { { QStringLiteral("姓名"), agent.Name }, { QStringLiteral("势力"), agent.FactionName() },
-        { QStringLiteral("公司"), agent.CorporationName() }, { QStringLiteral("部门"), agent.DivisionName() },
-        { QStringLiteral("等级"), QString::number(agent.Level) },
-        { QStringLiteral("质量"), QString::number(agent.Quality) },
-        { QStringLiteral("星系"), agent.System ? agent.System->Name : QStringLiteral("unknown") },
-        { QStringLiteral("空间站"), agent.StationName() } };
+    return { { QCoreApplication::translate("search", "姓名"), agent.Name },
+        { QCoreApplication::translate("search", "势力"), agent.FactionName() },
+        { QCoreApplication::translate("search", "公司"), agent.CorporationName() },
+        { QCoreApplication::translate("search", "部门"), agent.DivisionName() },
+        { QCoreApplication::translate("search", "等级"), QString::number(agent.Level) },
+        { QCoreApplication::translate("search", "质量"), QString::number(agent.Quality) },
+        { QCoreApplication::translate("search", "星系"),
+            agent.System ? agent.System->Name : QStringLiteral("unknown") },
+        { QCoreApplication::translate("search", "空间站"), agent.StationName() } };
 }
 
 std::vector<TPropRow> StationPropertyRows(const TStation& station)
 {
-    return { { QStringLiteral("名称"), station.Name },
-        { QStringLiteral("公司"), station.CorporationName() } };
+    return { { QCoreApplication::translate("search", "名称"), station.Name },
+        { QCoreApplication::translate("search", "公司"), station.CorporationName() } };
 }
 
 QStringList StationServiceNames(const TGalaxy& galaxy, const TStation& station)

@@ -1,5 +1,7 @@
 #include "search/uAgentSearch.h"
 
+#include <QCoreApplication>
+
 #include "base/functions.h"
 
 #include <QSet>
@@ -163,9 +165,16 @@ std::vector<qint32> StoreJumps(TGalaxy& galaxy, const TSystem* reference, const 
 
 const QStringList& ResultColumns()
 {
-    static const QStringList columns { QStringLiteral("名称"), QStringLiteral("势力"), QStringLiteral("公司"),
-        QStringLiteral("部门"), QStringLiteral("等级"), QStringLiteral("质量"), QStringLiteral("跳越数"),
-        QStringLiteral("星系"), QStringLiteral("安全等级"), QStringLiteral("声望") };
+    static const QStringList columns { QStringLiteral(QT_TRANSLATE_NOOP("search", "名称")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "势力")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "公司")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "部门")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "等级")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "质量")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "跳越数")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "星系")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "安全等级")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "声望")) };
     return columns;
 }
 
@@ -188,9 +197,15 @@ std::vector<TAgent*> MyAgents(const TGalaxy& galaxy)
 
 const QStringList& MyAgentColumns()
 {
-    static const QStringList columns { QStringLiteral("姓名"), QStringLiteral("公司"), QStringLiteral("部门"),
-        QStringLiteral("等级"), QStringLiteral("质量"), QStringLiteral("星系"), QStringLiteral("安全等级"),
-        QStringLiteral("声望"), QStringLiteral("备注") };
+    static const QStringList columns { QStringLiteral(QT_TRANSLATE_NOOP("search", "姓名")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "公司")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "部门")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "等级")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "质量")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "星系")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "安全等级")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "声望")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "备注")) };
     return columns;
 }
 
@@ -203,7 +218,7 @@ QStringList MyAgentRowTexts(const TAgent& agent)
 
 QString FoundText(int count)
 {
-    return QStringLiteral("找到 %1 个代理人").arg(count);
+    return QCoreApplication::translate("search", "找到 %1 个代理人").arg(count);
 }
 
 QVariant SortKey(const TAgent& agent, const QString& column)

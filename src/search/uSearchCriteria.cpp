@@ -1,5 +1,7 @@
 #include "search/uSearchCriteria.h"
 
+#include <QCoreApplication>
+
 #include "base/functions.h"
 #include "base/uDatabase.h"
 
@@ -10,8 +12,10 @@ namespace searchcriteria {
 
 const QStringList& OperatorItems()
 {
-    static const QStringList items { QStringLiteral("任意"), QStringLiteral("等于"), QStringLiteral("大于"),
-        QStringLiteral("小于") };
+    static const QStringList items { QStringLiteral(QT_TRANSLATE_NOOP("search", "任意")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "等于")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "大于")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "小于")) };
     return items;
 }
 
@@ -98,7 +102,7 @@ std::vector<TListItem> CriteriaItems(std::vector<TListItem> entries)
     std::stable_sort(entries.begin(), entries.end(), [](const TListItem& a, const TListItem& b) {
         return a.Text.compare(b.Text, Qt::CaseInsensitive) < 0;
     });
-    entries.insert(entries.begin(), TListItem { QStringLiteral("无"), nullptr });
+    entries.insert(entries.begin(), TListItem { QCoreApplication::translate("search", "无"), nullptr });
     return entries;
 }
 

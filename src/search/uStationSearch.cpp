@@ -1,5 +1,7 @@
 #include "search/uStationSearch.h"
 
+#include <QCoreApplication>
+
 #include "base/functions.h"
 #include "base/uDatabase.h"
 #include "model/uUserData.h"
@@ -109,8 +111,12 @@ std::vector<qint32> StoreJumps(TGalaxy& galaxy, const TSystem* reference,
 
 const QStringList& ResultColumns()
 {
-    static const QStringList columns { QStringLiteral("名称"), QStringLiteral("星域"), QStringLiteral("星系"),
-        QStringLiteral("跳跃数"), QStringLiteral("公司"), QStringLiteral("安全等级") };
+    static const QStringList columns { QStringLiteral(QT_TRANSLATE_NOOP("search", "名称")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "星域")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "星系")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "跳跃数")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "公司")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "安全等级")) };
     return columns;
 }
 
@@ -122,7 +128,7 @@ QStringList ResultRowTexts(const TStation& station, const QString& jumpsCell)
 
 QString FoundText(int count)
 {
-    return QStringLiteral("找到 %1 个空间站").arg(count);
+    return QCoreApplication::translate("search", "找到 %1 个空间站").arg(count);
 }
 
 TMyStations MyStations(const TGalaxy& galaxy, const QSqlDatabase& customDb)
@@ -157,8 +163,10 @@ TMyStations MyStations(const TGalaxy& galaxy, const QSqlDatabase& customDb)
 
 const QStringList& MyStationColumns()
 {
-    static const QStringList columns { QStringLiteral("星系"), QStringLiteral("名称"), QStringLiteral("分组"),
-        QStringLiteral("备注") };
+    static const QStringList columns { QStringLiteral(QT_TRANSLATE_NOOP("search", "星系")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "名称")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "分组")),
+        QStringLiteral(QT_TRANSLATE_NOOP("search", "备注")) };
     return columns;
 }
 

@@ -1,5 +1,7 @@
 #include "search/uSystemProps.h"
 
+#include <QCoreApplication>
+
 #include "base/functions.h"
 
 namespace systemprops {
@@ -18,19 +20,23 @@ namespace {
 std::vector<TPropRow> SystemPropertyRows(const TGalaxy& galaxy, const TSystem& system)
 {
     std::vector<TPropRow> rows {
-        { QStringLiteral("星系"), system.Name },
-        { QStringLiteral("星座"), system.Constellation ? system.Constellation->Name : QString() },
-        { QStringLiteral("星域"), RegionName(system) },
-        { QStringLiteral("安全等级"), SecurityText(system.Security) },
+        { QCoreApplication::translate("search", "星系"), system.Name },
+        { QCoreApplication::translate("search", "星座"),
+            system.Constellation ? system.Constellation->Name : QString() },
+        { QCoreApplication::translate("search", "星域"), RegionName(system) },
+        { QCoreApplication::translate("search", "安全等级"), SecurityText(system.Security) },
     };
     if (system.FactionID >= 0) {
         const TFaction* faction = galaxy.FactionByID(system.FactionID);
-        rows.push_back({ QStringLiteral("势力"), faction ? faction->Name : QStringLiteral("unknown") });
+        rows.push_back({ QCoreApplication::translate("search", "势力"),
+            faction ? faction->Name : QStringLiteral("unknown") });
     }
     if (system.BlockThreshold == Blocked)
-        rows.push_back({ QStringLiteral("排除"), QStringLiteral("被排除星系") });
+        rows.push_back({ QCoreApplication::translate("search", "排除"),
+            QCoreApplication::translate("search", "被排除星系") });
     else if (system.BlockThreshold > 1)
-        rows.push_back({ QStringLiteral("排除"), QStringLiteral("被避免星系") });
+        rows.push_back({ QCoreApplication::translate("search", "排除"),
+            QCoreApplication::translate("search", "被避免星系") });
     return rows;
 }
 

@@ -1,5 +1,7 @@
 #include "search/uSystemSearch.h"
 
+#include <QCoreApplication>
+
 #include "base/functions.h"
 
 #include <algorithm>
@@ -85,7 +87,8 @@ QStringList SystemRowTexts(const TSystem& system)
 
 QString SearchStatusText(int count)
 {
-    return count == 0 ? QStringLiteral("没有找到") : QStringLiteral("找到 %1 个结果").arg(count);
+    return count == 0 ? QCoreApplication::translate("search", "没有找到")
+                      : QCoreApplication::translate("search", "找到 %1 个结果").arg(count);
 }
 
 // ---------------------------------------------------------------- finding one system

@@ -251,7 +251,7 @@ private slots:
         g.Characters.Add("Bo=", new TCharacterLocation { "Bo", nullptr, false });
         std::vector<TStartEntry> entries = StartEntries(g);
         QCOMPARE(entries.size(), std::size_t(3));
-        QCOMPARE(entries[0].Text, SelectedSystemEntryText);
+        QCOMPARE(entries[0].Text, QString::fromUtf8(SelectedSystemEntryText));
         QCOMPARE(entries[2].Text, QString("Bo"));
         entries.push_back(SystemStartEntry(tiny.sys("Aldera")));
         const TStartEntry* chosen = entry < 0 ? nullptr : &entries[std::size_t(entry)];

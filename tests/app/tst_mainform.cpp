@@ -35,6 +35,7 @@
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -190,13 +191,13 @@ QStringList ExpectedLoadLogPatterns()
 }
 
 // Checks a VUDoza.log: time-stamped CR LF lines, newest first, whose messages, oldest first,
-// are the load's lines.
-void VerifyLoadLog(const QByteArray& bytes)
+// are the first lines given (the application's: which home folder and why) and the load's lines.
+void VerifyLoadLog(const QByteArray& bytes, const QStringList& first = {})
 {
     QVERIFY(bytes.endsWith("\r\n"));
     QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
     lines.removeLast();
-    const QStringList patterns = ExpectedLoadLogPatterns();
+    const QStringList patterns = first + ExpectedLoadLogPatterns();
     QCOMPARE(lines.size(), patterns.size());
     const QRegularExpression stamp(QStringLiteral("^(\\d{8} \\d\\d:\\d\\d:\\d\\d\\.\\d{3}) (.*)$"));
     QString newer;
@@ -294,6 +295,7 @@ private slots:
     void exactOptionProvesTheOrder();
     void closedWindowsComeBack();
     void helpAndVersion();
+    void languageMenu();
     void findSystemField();
     void regionCentralAtStart_data();
     void regionCentralAtStart();
@@ -448,7 +450,10 @@ void TestMainForm::mainMenu()
         QStringList({ "acRouteNames", "acRouteZoom", "|", "acPreferEqual", "acPreferHigh", "acPreferLow", "|",
             "acExactOptimise" }));
     QCOMPARE(MenuTokens(form.ools1->actions()),
-        QStringList({ "acQORpath", "|", "acGroupsSystem", "acGroupsOffice", "|", "acSystemColors" }));
+        QStringList({ "acQORpath", "|", "acGroupsSystem", "acGroupsOffice", "|", "acSystemColors", "|",
+            "Language1" }));
+    QCOMPARE(form.Language1->title(), QStringLiteral("语言 / Language"));
+    QCOMPARE(MenuTokens(form.Language1->actions()), QStringList({ "acLanguageChinese", "acLanguageEnglish" }));
     QCOMPARE(MenuTokens(form.Window1->actions()),
         QStringList({ "acWindowMap2D", "acRegion3D", "acWindowSystem", "acWindowRoute", "|",
             "acWindowDefaultLayout", "WindowStyle1" }));
@@ -958,7 +963,8 @@ void TestMainForm::runEndToEnd()
     QVERIFY(r.finished);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY(ReadAll(home.file(QStringLiteral("vudoza.cfg"))).startsWith("[fileScan]\r\nlimitDays=30\r\n"));
-    VerifyLoadLog(ReadAll(home.file(QStringLiteral("VUDoza.log"))));
+    VerifyLoadLog(ReadAll(home.file(QStringLiteral("VUDoza.log"))),
+        { QRegularExpression::escape(QStringLiteral("home folder %1: given by --home").arg(home.path())) });
 }
 
 // Every custom table of an older file lacking its last column gets it back at start, with the
@@ -1133,6 +1139,7 @@ void TestMainForm::homeOptionErrors_data()
     QTest::newRow("a file") << QStringList { "--home", QStringLiteral(QORMAP_APP) }
                             << "is a file, not a folder";
     QTest::newRow("zoom without a route") << QStringList { "--zoom", "1000" } << "--zoom takes a percentage";
+    QTest::newRow("unknown language") << QStringList { "--lang", "fr" } << "--lang takes zh or en";
     QTest::newRow("zoom of nothing") << QStringList { "--route-from", "A", "--route-to", "B", "--zoom", "0" }
                                      << "--zoom takes a percentage";
 }
@@ -1168,6 +1175,44 @@ void TestMainForm::helpAndVersion()
         QVERIFY2(headless.finished && headless.exitCode == 0, qPrintable(headless.err));
         QVERIFY(headless.out.contains(QStringLiteral("qormap")));
     }
+}
+
+// The settings menu keeps the choice in vudoza.cfg at once and says it applies at the next start;
+// the entry of the language kept is checked at start.
+void TestMainForm::languageMenu()
+{
+    testsupport::TempHome home;
+    const QString vudoza = home.file(QStringLiteral("vudoza.cfg"));
+    QStringList messages;
+    {
+        TMainForm form(home.path());
+        form.show();
+        QVERIFY(form.LoadSequence());
+        QVERIFY(form.acLanguageChinese->isChecked());
+        for (QAction* entry :
+            { form.acLanguageEnglish, form.acLanguageEnglish, form.acLanguageChinese, form.acLanguageEnglish }) {
+            // A message box is answered as it shows.
+            QTimer::singleShot(0, [&messages] {
+                if (QWidget* w = QApplication::activeModalWidget()) {
+                    for (const QLabel* label : w->findChildren<QLabel*>())
+                        messages << label->text();
+                    w->close();
+                }
+            });
+            entry->trigger();
+            QCOMPARE(TIniFile(vudoza).Value("application", "Language"),
+                std::optional<QString>(entry == form.acLanguageEnglish ? "en" : "zh"));
+        }
+        QCOMPARE(messages.filter(QStringLiteral("重新启动")).size(), 3); // none for the unchanged choice
+        form.close();
+    }
+    // Closing keeps the choice, and the next start checks it.
+    QCOMPARE(TIniFile(vudoza).Value("application", "Language"), std::optional<QString>("en"));
+    TMainForm again(home.path());
+    again.show();
+    QVERIFY(again.LoadSequence());
+    QVERIFY(again.acLanguageEnglish->isChecked());
+    again.close();
 }
 
 void TestMainForm::findSystemField()

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <sys/inotify.h>
@@ -765,10 +766,15 @@ void TestCli::missingMapIsFatal()
     QCOMPARE(run.code, 1);
     QVERIFY2(run.err.startsWith("fatal: unable to open map database"), qPrintable(run.err));
 
-    // Without a --home the program's own folder serves, which holds no universe.
+    // Without a --home the program's own folder holds no universe, so the application's folder in
+    // the user's data folder serves, which the tool reads but never makes.
+    const QString data
+        = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath("qormap");
+    const bool existed = QFileInfo::exists(data);
     const Run noHome = RunCliProcess({ "route", m_first, m_far });
     QCOMPARE(noHome.code, 1);
-    QVERIFY(noHome.err.contains(QFileInfo(QStringLiteral(QORMAP_CLI)).absolutePath() + "/map.db"));
+    QVERIFY2(noHome.err.contains(data + "/map.db"), qPrintable(noHome.err));
+    QCOMPARE(QFileInfo::exists(data), existed);
 }
 
 // check-update runs in the twin that links the network library (here it finds no address to ask);

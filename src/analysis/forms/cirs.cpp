@@ -42,22 +42,21 @@ TCIRSform::TCIRSform(TSession& session, QWidget* parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("CIRSform"));
-    setWindowTitle(QStringLiteral("星域中最近的星系"));
+    setWindowTitle(tr("星域中最近的星系"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     resize(560, 420);
 
     cbCharacter = new QComboBox(this);
     cbCharacter->setObjectName(QStringLiteral("cbCharacter"));
     cbCharacter->setMinimumWidth(160);
-    cbMarket = new QCheckBox(QStringLiteral("包含市场"), this);
+    cbMarket = new QCheckBox(tr("包含市场"), this);
     cbMarket->setObjectName(QStringLiteral("cbMarket"));
     cbMarket->setChecked(true);
-    BitBtn1 = Button(this, "BitBtn1", QStringLiteral("搜索"), QStyle::SP_FileDialogContentsView);
-    BitBtn3 = Button(this, "BitBtn3", QStringLiteral("计划航线"), QStyle::SP_ArrowRight);
-    BitBtn2 = Button(this, "BitBtn2", QStringLiteral("确定"), QStyle::SP_DialogOkButton);
-    stationList = ReportList(this, "stationList",
-        { QStringLiteral("星域"), QStringLiteral("星系"), QStringLiteral("跳数"), QStringLiteral("安全等级"),
-            QStringLiteral("空间站") });
+    BitBtn1 = Button(this, "BitBtn1", tr("搜索"), QStyle::SP_FileDialogContentsView);
+    BitBtn3 = Button(this, "BitBtn3", tr("计划航线"), QStyle::SP_ArrowRight);
+    BitBtn2 = Button(this, "BitBtn2", tr("确定"), QStyle::SP_DialogOkButton);
+    stationList = ReportList(
+        this, "stationList", { tr("星域"), tr("星系"), tr("跳数"), tr("安全等级"), tr("空间站") });
     stationList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     stationList->setSelectionBehavior(QAbstractItemView::SelectRows);
     EnableColumnSort(stationList);

@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString InitialCaption = QStringLiteral("立体星图");
+const char* const InitialCaption = QT_TRANSLATE_NOOP("TRegion3dForm", "立体星图");
 
 // Why no OpenGL view can be made here; empty when one can. Platforms without a display (the
 // offscreen one of the tests, the minimal one) have nothing to show it on.
@@ -362,7 +362,7 @@ TRegion3dForm::TRegion3dForm(TSession& session, QWidget* parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("Region3dForm"));
-    setWindowTitle(InitialCaption);
+    setWindowTitle(tr(InitialCaption));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     resize(640, 520);
 
@@ -381,18 +381,18 @@ TRegion3dForm::TRegion3dForm(TSession& session, QWidget* parent)
         connect(button, &QToolButton::clicked, this, &TRegion3dForm::btnToggleClick);
         return button;
     };
-    btnDrawNames = toggle("btnDrawNames", QStringLiteral("名称"), QStringLiteral("显示星系名"));
-    btnIntraCon = toggle("btnIntraCon", QStringLiteral("星座内"), QStringLiteral("显示星座内跳跃"));
-    btnInterCon = toggle("btnInterCon", QStringLiteral("星座间"), QStringLiteral("显示星座间跳跃"));
-    btnInterReg = toggle("btnInterReg", QStringLiteral("星域间"), QStringLiteral("显示星域间跳跃"));
-    btnDrawRoute = toggle("btnDrawRoute", QStringLiteral("航线"), QStringLiteral("显示航线"));
+    btnDrawNames = toggle("btnDrawNames", tr("名称"), tr("显示星系名"));
+    btnIntraCon = toggle("btnIntraCon", tr("星座内"), tr("显示星座内跳跃"));
+    btnInterCon = toggle("btnInterCon", tr("星座间"), tr("显示星座间跳跃"));
+    btnInterReg = toggle("btnInterReg", tr("星域间"), tr("显示星域间跳跃"));
+    btnDrawRoute = toggle("btnDrawRoute", tr("航线"), tr("显示航线"));
     Panel2 = new QWidget(Panel1);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     btnReset = new QToolButton(Panel2);
     btnReset->setObjectName(QStringLiteral("btnReset"));
-    btnReset->setText(QStringLiteral("重置"));
-    btnReset->setToolTip(QStringLiteral("重置视角"));
-    btnReset->setStatusTip(QStringLiteral("重置视角"));
+    btnReset->setText(tr("重置"));
+    btnReset->setToolTip(tr("重置视角"));
+    btnReset->setStatusTip(tr("重置视角"));
     btnReset->setAutoRaise(true);
     connect(btnReset, &QToolButton::clicked, this, &TRegion3dForm::btnResetClick);
 
@@ -425,9 +425,9 @@ TRegion3dForm::TRegion3dForm(TSession& session, QWidget* parent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Selecton2DMap1 = PopupMenu1->addAction(QStringLiteral("在平面星图上选择"));
+    Selecton2DMap1 = PopupMenu1->addAction(tr("在平面星图上选择"));
     Selecton2DMap1->setObjectName(QStringLiteral("Selecton2DMap1"));
-    AddtoRoutePlanner1 = PopupMenu1->addAction(QStringLiteral("添加到航线"));
+    AddtoRoutePlanner1 = PopupMenu1->addAction(tr("添加到航线"));
     AddtoRoutePlanner1->setObjectName(QStringLiteral("AddtoRoutePlanner1"));
     connect(Selecton2DMap1, &QAction::triggered, this, &TRegion3dForm::Selecton2DMap1Click);
     connect(AddtoRoutePlanner1, &QAction::triggered, this, &TRegion3dForm::AddtoRoutePlanner1Click);
@@ -468,7 +468,7 @@ void TRegion3dForm::GalaxyChanged(TGalaxy* galaxy)
 {
     PressedObject = SelectedObject = HoveredObject = nullptr;
     m_scene.SetGalaxy(galaxy);
-    setWindowTitle(InitialCaption);
+    setWindowTitle(tr(InitialCaption));
     SceneChanged();
 }
 

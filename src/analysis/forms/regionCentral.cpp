@@ -77,18 +77,16 @@ TRegionCentralForm::TRegionCentralForm(TSession& session, const QString& appFold
     , m_clock(new QTimer(this))
 {
     setObjectName(QStringLiteral("RegionCentralForm"));
-    setWindowTitle(QStringLiteral("星域中央星系"));
+    setWindowTitle(tr("星域中央星系"));
     resize(720, 520);
 
-    regionList = ReportList(this, "regionList",
-        { QStringLiteral("星域"), QStringLiteral("中央星系"), QStringLiteral("平均跳数"),
-            QStringLiteral("星系数") });
+    regionList = ReportList(this, "regionList", { tr("星域"), tr("中央星系"), tr("平均跳数"), tr("星系数") });
     regionList->setSelectionBehavior(QAbstractItemView::SelectRows);
     EnableColumnSort(regionList);
-    cbMarketsOnly = new QCheckBox(QStringLiteral("仅显示有市场的"), this);
+    cbMarketsOnly = new QCheckBox(tr("仅显示有市场的"), this);
     cbMarketsOnly->setObjectName(QStringLiteral("cbMarketsOnly"));
     cbMarketsOnly->setChecked(true);
-    Label2 = NamedLabel(this, "Label2", QStringLiteral("依据"));
+    Label2 = NamedLabel(this, "Label2", tr("依据"));
     cbBasedOn = new QComboBox(this);
     cbBasedOn->setObjectName(QStringLiteral("cbBasedOn"));
     // Only the linear rule is defined; the list keeps its place for others.
@@ -96,18 +94,18 @@ TRegionCentralForm::TRegionCentralForm(TSession& session, const QString& appFold
     cbBasedOn->setCurrentIndex(0);
     Label2->hide();
     cbBasedOn->hide();
-    btnStart = new QPushButton(QStringLiteral("重新计算"), this);
+    btnStart = new QPushButton(tr("重新计算"), this);
     btnStart->setObjectName(QStringLiteral("btnStart"));
 
     lblCentral = NamedLabel(this, "lblCentral", CentralHeading());
     QFont bold = lblCentral->font();
     bold.setBold(true);
     lblCentral->setFont(bold);
-    jumpList = ReportList(this, "jumpList", { QStringLiteral("星系"), QStringLiteral("跳数") });
+    jumpList = ReportList(this, "jumpList", { tr("星系"), tr("跳数") });
     jumpList->setSelectionBehavior(QAbstractItemView::SelectRows);
     jumpList->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     EnableColumnSort(jumpList);
-    cbWithMarket = new QCheckBox(QStringLiteral("仅显示有市场的"), this);
+    cbWithMarket = new QCheckBox(tr("仅显示有市场的"), this);
     cbWithMarket->setObjectName(QStringLiteral("cbWithMarket"));
 
     chart = new QChart;
@@ -132,16 +130,14 @@ TRegionCentralForm::TRegionCentralForm(TSession& session, const QString& appFold
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    SelectSystemonMap1 = MenuItem(PopupMenu1, "SelectSystemonMap1", QStringLiteral("在星图上选择星系"));
-    AddSystemtoRoutePlanner1
-        = MenuItem(PopupMenu1, "AddSystemtoRoutePlanner1", QStringLiteral("添加星系到航线"));
+    SelectSystemonMap1 = MenuItem(PopupMenu1, "SelectSystemonMap1", tr("在星图上选择星系"));
+    AddSystemtoRoutePlanner1 = MenuItem(PopupMenu1, "AddSystemtoRoutePlanner1", tr("添加星系到航线"));
     analysethissysteminCIRS1
-        = MenuItem(PopupMenu1, "analysethissysteminCIRS1", QStringLiteral("分析本星系的星域中最近星系"));
+        = MenuItem(PopupMenu1, "analysethissysteminCIRS1", tr("分析本星系的星域中最近星系"));
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    SelectSystemonMap2 = MenuItem(PopupMenu2, "SelectSystemonMap2", QStringLiteral("在星图上选择星系"));
-    AddSystemtoRoutePlanner2
-        = MenuItem(PopupMenu2, "AddSystemtoRoutePlanner2", QStringLiteral("添加星系到航线"));
+    SelectSystemonMap2 = MenuItem(PopupMenu2, "SelectSystemonMap2", tr("在星图上选择星系"));
+    AddSystemtoRoutePlanner2 = MenuItem(PopupMenu2, "AddSystemtoRoutePlanner2", tr("添加星系到航线"));
 
     // Left the regions, right the jump list over its chart, the generator's controls below.
     auto* left = new QWidget(this);

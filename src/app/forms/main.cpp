@@ -3,6 +3,7 @@
 #include "analysis/forms/region3D.h"
 #include "analysis/uProcessRegionCentral.h"
 #include "app/forms/common/guard.h"
+#include "app/forms/common/reportlist.h"
 #include "app/forms/flowtoolbar.h"
 #include "app/forms/mydialog.h"
 #include "app/forms/positioner.h"
@@ -52,6 +53,7 @@
 #include <QWheelEvent>
 
 #include <cstdio>
+#include <tuple>
 
 TMainForm* MainForm = nullptr;
 
@@ -185,6 +187,7 @@ void TMainForm::AddToolWindow(const TWindowEntry& entry)
     WindowList->Register(entry);
     QWidget* form = entry.Form;
     form->setWindowIcon(windowIcon());
+    FitColumnCaptions(form);
     if (auto* map = qobject_cast<TMapForm*>(form))
         MapForm = map;
     if (auto* route = qobject_cast<TRouteForm*>(form))
@@ -294,8 +297,7 @@ void TMainForm::CreateActions()
 {
     // The checkable options come from the option table, with their groups and first states.
     for (const TOptionSpec& spec : OptionTable()) {
-        QAction* action = NewAction(
-            spec.Action, QString::fromUtf8(spec.Caption), QString::fromUtf8(spec.Hint), spec.Group, true);
+        QAction* action = NewAction(spec.Action, tr(spec.Caption), tr(spec.Hint), spec.Group, true);
         action->setChecked(spec.Initial);
         m_options[std::size_t(spec.Option)] = action;
         connect(action, &QAction::triggered, this, [this, option = spec.Option] { OptionExecute(option); });
@@ -324,28 +326,28 @@ void TMainForm::CreateActions()
     acExactOptimise = option(TOption::ExactOptimise);
 
     const bool check = true;
-    acZoom100 = NewAction("acZoom100", "重置星图", "重置星图为100%");
-    acSearchSystem = NewAction("acSearchSystem", "星系", {});
-    acSearchAgent = NewAction("acSearchAgent", "代理人", {});
-    acSearchStation = NewAction("acSearchStation", "空间站", {});
-    acQORpath = NewAction("acQORpath", "配置QOR客户端", {});
-    acZoomIN = NewAction("acZoomIN", "放大", "放大星图");
-    acZoomOUT = NewAction("acZoomOUT", "缩小", "缩小星图");
-    acCIRS = NewAction("acCIRS", "星域中最近的星系", "查找星域中最近的星系");
-    acWindowMap2D = NewAction("acWindowMap2D", "平面星图", "显示 / 隐藏星图窗口", 0, check);
-    acWindowSystem = NewAction("acWindowSystem", "星系面板", {}, 0, check);
-    acWindowRoute = NewAction("acWindowRoute", "航线面板", {}, 0, check);
-    acWindowDefaultLayout = NewAction("acWindowDefaultLayout", "默认版面", "窗口定位使用默认版面");
-    acWindowFloat = NewAction("acWindowFloat", "浮动窗口风格", {}, 34);
-    acWindowMDI = NewAction("acWindowMDI", "多文档界面风格", {}, 34);
-    acSupportUs = NewAction("acSupportUs", "支持我们！", {});
-    acShowRegions = NewAction("acShowRegions", "显示 / 隐藏星域", {});
-    acGroupsSystem = NewAction("acGroupsSystem", "管理星系分组", {});
-    acGroupsOffice = NewAction("acGroupsOffice", "管理空间站分组", {});
-    acSystemColors = NewAction("acSystemColors", "星图颜色", "改变星图颜色");
-    acCheckUpdate = NewAction("acCheckUpdate", "检查版本更新", {});
-    acRegion3D = NewAction("acRegion3D", "立体星图", {});
-    acRegionCentral = NewAction("acRegionCentral", "星域中央星系", {});
+    acZoom100 = NewAction("acZoom100", tr("重置星图"), tr("重置星图为100%"));
+    acSearchSystem = NewAction("acSearchSystem", tr("星系"), {});
+    acSearchAgent = NewAction("acSearchAgent", tr("代理人"), {});
+    acSearchStation = NewAction("acSearchStation", tr("空间站"), {});
+    acQORpath = NewAction("acQORpath", tr("配置QOR客户端"), {});
+    acZoomIN = NewAction("acZoomIN", tr("放大"), tr("放大星图"));
+    acZoomOUT = NewAction("acZoomOUT", tr("缩小"), tr("缩小星图"));
+    acCIRS = NewAction("acCIRS", tr("星域中最近的星系"), tr("查找星域中最近的星系"));
+    acWindowMap2D = NewAction("acWindowMap2D", tr("平面星图"), tr("显示 / 隐藏星图窗口"), 0, check);
+    acWindowSystem = NewAction("acWindowSystem", tr("星系面板"), {}, 0, check);
+    acWindowRoute = NewAction("acWindowRoute", tr("航线面板"), {}, 0, check);
+    acWindowDefaultLayout = NewAction("acWindowDefaultLayout", tr("默认版面"), tr("窗口定位使用默认版面"));
+    acWindowFloat = NewAction("acWindowFloat", tr("浮动窗口风格"), {}, 34);
+    acWindowMDI = NewAction("acWindowMDI", tr("多文档界面风格"), {}, 34);
+    acSupportUs = NewAction("acSupportUs", tr("支持我们！"), {});
+    acShowRegions = NewAction("acShowRegions", tr("显示 / 隐藏星域"), {});
+    acGroupsSystem = NewAction("acGroupsSystem", tr("管理星系分组"), {});
+    acGroupsOffice = NewAction("acGroupsOffice", tr("管理空间站分组"), {});
+    acSystemColors = NewAction("acSystemColors", tr("星图颜色"), tr("改变星图颜色"));
+    acCheckUpdate = NewAction("acCheckUpdate", tr("检查版本更新"), {});
+    acRegion3D = NewAction("acRegion3D", tr("立体星图"), {});
+    acRegionCentral = NewAction("acRegionCentral", tr("星域中央星系"), {});
 
     // Enabled once the loaders have read what they need.
     for (QAction* a : { acSearchSystem, acSearchAgent, acSearchStation, acCIRS, acRegion3D, acRegionCentral })
@@ -392,13 +394,13 @@ void TMainForm::CreateMenus()
         return m;
     };
 
-    File1 = menu(nullptr, "File1", QStringLiteral("文件"));
-    exit1 = File1->addAction(QStringLiteral("退出"));
+    File1 = menu(nullptr, "File1", tr("文件"));
+    exit1 = File1->addAction(tr("退出"));
     exit1->setObjectName(QStringLiteral("exit1"));
     connect(exit1, &QAction::triggered, this, &TMainForm::exit1Click);
 
-    Map1 = menu(nullptr, "Map1", QStringLiteral("星图"));
-    Zoom1 = menu(Map1, "Zoom1", QStringLiteral("缩放"));
+    Map1 = menu(nullptr, "Map1", tr("星图"));
+    Zoom1 = menu(Map1, "Zoom1", tr("缩放"));
     Zoom1->addActions({ acZoomIN, acZoomOUT, acZoom100 });
     Map1->addSeparator();
     AddRuns(Map1,
@@ -406,34 +408,47 @@ void TMainForm::CreateMenus()
             { acShowNames, acSmartNames, acNoNames }, { acSysClrRegion, acSysClrSec },
             { acJmpClrType, acJmpClrSec } });
 
-    Route1 = menu(nullptr, "Route1", QStringLiteral("航线"));
+    Route1 = menu(nullptr, "Route1", tr("航线"));
     AddRuns(Route1,
         { { acRouteNames, acRouteZoom }, { acPreferEqual, acPreferHigh, acPreferLow }, { acExactOptimise } });
 
     // The menu entries carry shortcuts of their own, apart from their actions'.
-    Search1 = menu(nullptr, "Search1", QStringLiteral("搜索"));
+    Search1 = menu(nullptr, "Search1", tr("搜索"));
     Search1->addAction(MenuEntry(acSearchSystem, "SearchSystem1", QKeySequence(Qt::Key_F1), this));
     Search1->addAction(MenuEntry(acSearchAgent, "SearchAgent1", QKeySequence(Qt::Key_F2), this));
     Search1->addAction(MenuEntry(acSearchStation, "SearchStation1", QKeySequence(Qt::Key_F3), this));
 
-    ools2 = menu(nullptr, "ools2", QStringLiteral("工具"));
+    ools2 = menu(nullptr, "ools2", tr("工具"));
     ools2->addAction(MenuEntry(acCIRS, "CIRS1", QKeySequence(Qt::Key_F4), this));
     ools2->addActions({ acShowRegions, acRegionCentral });
 
-    ools1 = menu(nullptr, "ools1", QStringLiteral("设置"));
+    ools1 = menu(nullptr, "ools1", tr("设置"));
     AddRuns(ools1, { { acQORpath }, { acGroupsSystem, acGroupsOffice }, { acSystemColors } });
+    ools1->addSeparator();
+    Language1 = menu(ools1, "Language1", tr("语言 / Language"));
+    auto* languages = new QActionGroup(this);
+    for (auto [entry, language, name, caption] :
+        { std::tuple { &acLanguageChinese, TLanguage::Chinese, "acLanguageChinese", tr("中文") },
+            std::tuple { &acLanguageEnglish, TLanguage::English, "acLanguageEnglish", tr("英文") } }) {
+        QAction* action = Language1->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        action->setCheckable(true);
+        languages->addAction(action);
+        connect(action, &QAction::triggered, this, [this, language] { ChooseLanguage(language); });
+        *entry = action;
+    }
 
-    Window1 = menu(nullptr, "Window1", QStringLiteral("窗口"));
+    Window1 = menu(nullptr, "Window1", tr("窗口"));
     AddRuns(
         Window1, { { acWindowMap2D, acRegion3D, acWindowSystem, acWindowRoute }, { acWindowDefaultLayout } });
-    WindowStyle1 = menu(Window1, "WindowStyle1", QStringLiteral("窗口风格"));
+    WindowStyle1 = menu(Window1, "WindowStyle1", tr("窗口风格"));
     WindowStyle1->addActions({ acWindowFloat, acWindowMDI });
 
-    Help1 = menu(nullptr, "Help1", QStringLiteral("帮助"));
+    Help1 = menu(nullptr, "Help1", tr("帮助"));
     Help1->addActions({ acSupportUs, acCheckUpdate });
 
-    Debug1 = menu(nullptr, "Debug1", QStringLiteral("调试"));
-    galaxysize1 = Debug1->addAction(QStringLiteral("宇宙尺寸"));
+    Debug1 = menu(nullptr, "Debug1", tr("调试"));
+    galaxysize1 = Debug1->addAction(tr("宇宙尺寸"));
     galaxysize1->setObjectName(QStringLiteral("galaxysize1"));
     connect(galaxysize1, &QAction::triggered, this, &TMainForm::galaxysize1Click);
     Debug1->menuAction()->setVisible(false);
@@ -500,7 +515,7 @@ void TMainForm::CreateFindField()
     ToolBar->addSeparator();
     FindSystemEdit = new QLineEdit(ToolBar);
     FindSystemEdit->setObjectName(QStringLiteral("FindSystemEdit"));
-    FindSystemEdit->setPlaceholderText(QStringLiteral("查找星系 (Ctrl+F)"));
+    FindSystemEdit->setPlaceholderText(tr("查找星系 (Ctrl+F)"));
     FindSystemEdit->setClearButtonEnabled(true);
     FindSystemEdit->setFixedWidth(160);
     m_findCompleter = new QCompleter(new QStringListModel(this), this);
@@ -516,7 +531,7 @@ void TMainForm::CreateFindField()
             FindSystemEdit->setText(name);
             FindSystemEnter();
         });
-    acFindSystem = new QAction(QStringLiteral("查找星系"), this);
+    acFindSystem = new QAction(tr("查找星系"), this);
     acFindSystem->setObjectName(QStringLiteral("acFindSystem"));
     acFindSystem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     acFindSystem->setShortcutContext(Qt::ApplicationShortcut);
@@ -581,6 +596,8 @@ bool TMainForm::LoadSequence()
     created.SetCustomCreated(m_customCreated);
     // The log of this run replaces the previous one only once the universe has loaded.
     AppLog.Hold();
+    for (const QString& line : HomeLines)
+        WriteLog(line);
 
     SecBox->repaint(); // 1
     LoadSettings(); // 2
@@ -776,6 +793,7 @@ void TMainForm::LoadSettings()
     if (!ini.LoadProblem().isEmpty())
         ReportFileIgnored(ini.LoadProblem());
     m_settingsCorrected = ::LoadSettings(ini, settings);
+    (StoredLanguage(ini) == TLanguage::English ? acLanguageEnglish : acLanguageChinese)->setChecked(true);
     SetOptionStates(settings.Options);
     DayLimit = settings.DayLimit;
     DebugMenu = settings.DebugMenu;
@@ -805,6 +823,20 @@ void TMainForm::SaveSettings()
     QString error;
     if (!ini.SaveTo(SettingsPath, &error))
         ReportWriteFailure(error);
+}
+
+void TMainForm::ChooseLanguage(TLanguage language)
+{
+    TIniFile ini(SettingsPath);
+    const bool changed = StoredLanguage(ini) != language;
+    StoreLanguage(ini, language);
+    QString error;
+    if (!ini.SaveTo(SettingsPath, &error)) {
+        ShowInfo(error, this);
+        return;
+    }
+    if (changed)
+        ShowInfo(tr("新的语言在重新启动 QOR MAP 后生效。"), this);
 }
 
 void TMainForm::ApplyDisplayOptions()

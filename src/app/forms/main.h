@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the MDI frame with the main menu, the tool bar and the status bar; it
 // opens the databases, runs the load sequence, owns the galaxy and saves the settings.
+#include "app/language.h"
 #include "app/settings.h"
 #include "base/applog.h"
 #include "base/uDatabase.h"
@@ -138,8 +139,11 @@ public:
     QLabel* Label8 = nullptr; // "1.0"
     QMenu *File1 = nullptr, *Map1 = nullptr, *Zoom1 = nullptr, *Route1 = nullptr, *Search1 = nullptr,
           *ools2 = nullptr, *ools1 = nullptr, *Window1 = nullptr, *WindowStyle1 = nullptr, *Help1 = nullptr,
-          *Debug1 = nullptr;
+          *Debug1 = nullptr, *Language1 = nullptr;
     QAction *exit1 = nullptr, *galaxysize1 = nullptr;
+    // The language entries of the settings menu: checked is the stored choice, written at once
+    // and applied at the next start.
+    QAction *acLanguageChinese = nullptr, *acLanguageEnglish = nullptr;
 
     // ActionList1.
     QAction *acDrawJumps, *acDrawConstBox, *acShowNames, *acSmartNames, *acNoNames, *acSysClrRegion,
@@ -164,6 +168,7 @@ public:
     // Every window, registered once; layout.cfg, the Window menu and the close steps follow it.
     TWindowList* const WindowList;
     QString AppFolder;
+    QStringList HomeLines; // why AppFolder: the first lines of the run's log
     QString SettingsPath;
     QString LayoutPath;
     TAppLog AppLog;
@@ -200,6 +205,7 @@ public slots:
     void OptionExecute(TOption option);
     void exit1Click();
     void galaxysize1Click();
+    void ChooseLanguage(TLanguage language);
 
     // Handlers of actions whose windows arrive later; each does nothing until then.
     void acSearchSystemExecute();

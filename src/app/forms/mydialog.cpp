@@ -28,7 +28,7 @@ ShellOpenResult OpenInBrowser(const QString& address)
 TDialogForm::TDialogForm(QWidget* parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("信息"));
+    setWindowTitle(tr("信息"));
     setWindowFlags(
         Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
@@ -74,11 +74,11 @@ TDialogForm::TDialogForm(QWidget* parent)
         connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
         return button;
     };
-    btnYes = makeButton("btnYes", QStringLiteral("是(&Y)"), ModalResult::Yes);
-    btnNo = makeButton("btnNo", QStringLiteral("否(&N)"), ModalResult::No);
-    btnOK = makeButton("btnOK", QStringLiteral("确定"), ModalResult::OK);
+    btnYes = makeButton("btnYes", tr("是(&Y)"), ModalResult::Yes);
+    btnNo = makeButton("btnNo", tr("否(&N)"), ModalResult::No);
+    btnOK = makeButton("btnOK", tr("确定"), ModalResult::OK);
 
-    cbDontAsk = new QCheckBox(QStringLiteral("不要再次询问"), this);
+    cbDontAsk = new QCheckBox(tr("不要再次询问"), this);
     cbDontAsk->setObjectName(QStringLiteral("cbDontAsk"));
     cbDontAsk->hide();
 

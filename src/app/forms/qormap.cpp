@@ -7,7 +7,9 @@
 #include "app/forms/splash.h"
 #include "app/forms/toolicons.h"
 #include "app/forms/windowlist.h"
+#include "app/language.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "app/uPositioner.h"
 #include "app/uSession.h"
 #include "mapview/forms/map.h"
@@ -38,6 +40,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -410,8 +413,13 @@ struct TOptions {
     QCommandLineParser Parser;
     QCommandLineOption Home { QStringLiteral("home"),
         QStringLiteral("Application folder holding map.db, custom.db and the settings files "
-                       "(default: the executable's folder)."),
+                       "(default: the executable's folder when it holds map.db, else the user's data "
+                       "folder, created on first start)."),
         QStringLiteral("DIR") };
+    QCommandLineOption Lang { QStringLiteral("lang"),
+        QStringLiteral("The language of the windows for this run: zh (Chinese, the default) or en (English); "
+                       "without it, the choice kept in vudoza.cfg."),
+        QStringLiteral("zh|en") };
     QCommandLineOption Quit { QStringLiteral("quit-after-load"),
         QStringLiteral("Close the main window as soon as the universe has loaded, saving as at a normal "
                        "close (for scripted runs).") };
@@ -451,7 +459,7 @@ struct TOptions {
         Parser.addHelpOption();
         Parser.addVersionOption();
         for (const QCommandLineOption* option :
-            { &Home, &Quit, &From, &To, &Search, &Zoom, &Screenshot, &RegionShot, &Region3dShot })
+            { &Home, &Lang, &Quit, &From, &To, &Search, &Zoom, &Screenshot, &RegionShot, &Region3dShot })
             Parser.addOption(*option);
     }
 };
@@ -518,12 +526,30 @@ int main(int argc, char* argv[])
             parser.value(homeOption).toLocal8Bit().constData());
         return 2;
     }
-    const QString appFolder
-        = QDir(parser.isSet(homeOption) ? parser.value(homeOption) : QCoreApplication::applicationDirPath())
-              .absolutePath();
+    const std::optional<TLanguage> chosenLanguage
+        = parser.isSet(options.Lang) ? ParseLanguage(parser.value(options.Lang)) : std::nullopt;
+    if (parser.isSet(options.Lang) && !chosenLanguage) {
+        std::fprintf(stderr, "qormap: --lang takes zh or en\n");
+        return 2;
+    }
+    THome home = ChooseHome(parser.value(homeOption), QCoreApplication::applicationDirPath(),
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    QString homeError;
+    if (!PrepareHome(home, &homeError)) {
+        ReportFatal(QStringLiteral("qormap: %1").arg(homeError));
+        return 1;
+    }
+    const QString appFolder = home.Folder;
+    // The language is set before any window is made, so every caption is translated once.
+    const TLanguage language
+        = chosenLanguage.value_or(StoredLanguage(TIniFile(QDir(appFolder).filePath(SettingsFileName))));
+    QString languageError;
+    if (!InstallTranslators(language, &languageError))
+        std::fprintf(stderr, "qormap: %s\n", languageError.toLocal8Bit().constData());
 
     // 2. Create the windows, the main window first; creating it opens the databases.
     TMainForm mainForm(appFolder);
+    mainForm.HomeLines = HomeLogLines(home);
     auto fail = [&mainForm] {
         if (!mainForm.FatalDetail().isEmpty() && mainForm.FatalDetail() != mainForm.FatalMessage())
             std::fprintf(stderr, "qormap: %s\n", mainForm.FatalDetail().toLocal8Bit().constData());

@@ -200,7 +200,7 @@ TMapForm::TMapForm(TSession& session, QWidget* parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("MapForm"));
-    setWindowTitle(QStringLiteral("平面星图"));
+    setWindowTitle(tr("平面星图"));
     resize(619, 611);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -214,25 +214,22 @@ TMapForm::TMapForm(TSession& session, QWidget* parent)
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    setstart1 = item("setstart1", QStringLiteral("设为起点"), &TMapForm::setstart1Click);
-    setend1 = item("setend1", QStringLiteral("设为终点"), &TMapForm::setend1Click);
-    setwaypoint1 = item("setwaypoint1", QStringLiteral("添加航标"), &TMapForm::setwaypoint1Click);
+    setstart1 = item("setstart1", tr("设为起点"), &TMapForm::setstart1Click);
+    setend1 = item("setend1", tr("设为终点"), &TMapForm::setend1Click);
+    setwaypoint1 = item("setwaypoint1", tr("添加航标"), &TMapForm::setwaypoint1Click);
     PopupMenu1->addSeparator();
-    AddtoExcludeList1
-        = item("AddtoExcludeList1", QStringLiteral("添加到排除列表"), &TMapForm::AddtoExcludeList1Click);
-    RemovefromExcludelist1 = item(
-        "RemovefromExcludelist1", QStringLiteral("从排除列表删除"), &TMapForm::RemovefromExcludelist1Click);
+    AddtoExcludeList1 = item("AddtoExcludeList1", tr("添加到排除列表"), &TMapForm::AddtoExcludeList1Click);
+    RemovefromExcludelist1
+        = item("RemovefromExcludelist1", tr("从排除列表删除"), &TMapForm::RemovefromExcludelist1Click);
     PopupMenu1->addSeparator();
-    Zoomtosystem1 = item("Zoomtosystem1", QStringLiteral("显示星系"), &TMapForm::Zoomtosystem1Click);
-    zoomtoregion1 = item("zoomtoregion1", QStringLiteral("显示星域"), &TMapForm::zoomtoregion1Click);
+    Zoomtosystem1 = item("Zoomtosystem1", tr("显示星系"), &TMapForm::Zoomtosystem1Click);
+    zoomtoregion1 = item("zoomtoregion1", tr("显示星域"), &TMapForm::zoomtoregion1Click);
     Onlyshowthisregion1
-        = item("Onlyshowthisregion1", QStringLiteral("仅显示本星域"), &TMapForm::Onlyshowthisregion1Click);
-    Hidethisregion1
-        = item("Hidethisregion1", QStringLiteral("不显示本星域"), &TMapForm::Hidethisregion1Click);
-    ShowAllRegions1
-        = item("ShowAllRegions1", QStringLiteral("显示所有星域"), &TMapForm::ShowAllRegions1Click);
+        = item("Onlyshowthisregion1", tr("仅显示本星域"), &TMapForm::Onlyshowthisregion1Click);
+    Hidethisregion1 = item("Hidethisregion1", tr("不显示本星域"), &TMapForm::Hidethisregion1Click);
+    ShowAllRegions1 = item("ShowAllRegions1", tr("显示所有星域"), &TMapForm::ShowAllRegions1Click);
     PopupMenu1->addSeparator();
-    ResetMap1 = item("ResetMap1", QStringLiteral("重置星图"), &TMapForm::ResetMap1Click);
+    ResetMap1 = item("ResetMap1", tr("重置星图"), &TMapForm::ResetMap1Click);
 
     RecreateSurface();
     connect(&m_session, &TSession::GalaxyChanged, this, &TMapForm::SetGalaxy);
@@ -462,9 +459,9 @@ void TMapForm::PopupMenu1Popup()
         { setstart1, setend1, setwaypoint1, RemovefromExcludelist1, AddtoExcludeList1, Zoomtosystem1 })
         a->setVisible(s != nullptr);
     if (s) {
-        setstart1->setText(QStringLiteral("将 %1 设为起点").arg(s->Name));
-        setend1->setText(QStringLiteral("将 %1 设为终点").arg(s->Name));
-        setwaypoint1->setText(QStringLiteral("将 %1 添加为航标").arg(s->Name));
+        setstart1->setText(tr("将 %1 设为起点").arg(s->Name));
+        setend1->setText(tr("将 %1 设为终点").arg(s->Name));
+        setwaypoint1->setText(tr("将 %1 添加为航标").arg(s->Name));
         AddtoExcludeList1->setVisible(s->BlockThreshold <= 1);
         RemovefromExcludelist1->setVisible(!AddtoExcludeList1->isVisible());
     }

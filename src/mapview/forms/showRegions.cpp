@@ -25,7 +25,7 @@ TShowRegionForm::TShowRegionForm(TSession& session, QWidget* parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("ShowRegionForm"));
-    setWindowTitle(QStringLiteral("隐藏 / 显示星域"));
+    setWindowTitle(tr("隐藏 / 显示星域"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     resize(240, 480);
 
@@ -43,11 +43,11 @@ TShowRegionForm::TShowRegionForm(TSession& session, QWidget* parent)
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };
-    BitBtn1 = button("BitBtn1", QStringLiteral("隐藏全部"));
-    BitBtn2 = button("BitBtn2", QStringLiteral("显示全部"));
-    BitBtn3 = button("BitBtn3", QStringLiteral("反向选择"));
-    BitBtn4 = button("BitBtn4", QStringLiteral("改变颜色"));
-    cbUseColors = new QCheckBox(QStringLiteral("使用颜色"), this);
+    BitBtn1 = button("BitBtn1", tr("隐藏全部"));
+    BitBtn2 = button("BitBtn2", tr("显示全部"));
+    BitBtn3 = button("BitBtn3", tr("反向选择"));
+    BitBtn4 = button("BitBtn4", tr("改变颜色"));
+    cbUseColors = new QCheckBox(tr("使用颜色"), this);
     cbUseColors->setObjectName(QStringLiteral("cbUseColors"));
 
     auto* panel = new QGridLayout;

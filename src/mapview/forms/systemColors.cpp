@@ -17,23 +17,22 @@ TSystemColorForm::TSystemColorForm(TSession& session, QWidget* parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("SystemColorForm"));
-    setWindowTitle(QStringLiteral("星系颜色"));
+    setWindowTitle(tr("星系颜色"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(260, 380);
 
     list = new QTreeWidget(this);
     list->setObjectName(QStringLiteral("list"));
-    list->setHeaderLabels({ QStringLiteral("名称"), QStringLiteral("颜色") });
+    list->setHeaderLabels({ tr("名称"), tr("颜色") });
     list->setRootIsDecorated(false);
     list->setColumnWidth(0, 100);
     list->header()->setStretchLastSection(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    Label1 = new QLabel(QStringLiteral("双击名称修改"), this);
-    BitBtn1
-        = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("关闭"), this);
+    Label1 = new QLabel(tr("双击名称修改"), this);
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), tr("关闭"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("默认"), this);
+    BitBtn2 = new QPushButton(tr("默认"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
 
     auto* buttons = new QHBoxLayout;

@@ -44,27 +44,26 @@ TimplantUpdateForm::TimplantUpdateForm(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("implantUpdateForm"));
-    setWindowTitle(QStringLiteral("植入体管理"));
+    setWindowTitle(tr("植入体管理"));
     setMinimumWidth(640);
     resize(680, 460);
 
-    Label1 = new QLabel(QStringLiteral("下表列出了各公司的代理人任务所奖励的植入体。"), this);
+    Label1 = new QLabel(tr("下表列出了各公司的代理人任务所奖励的植入体。"), this);
     Label2 = new QLabel(
-        QStringLiteral(
-            "如果您发现某个公司奖励的植入体不在表中，请选中该公司，点击“这个公司提供植入体”向我们报告。"),
+        tr("如果您发现某个公司奖励的植入体不在表中，请选中该公司，点击“这个公司提供植入体”向我们报告。"),
         this);
-    Label3 = new QLabel(QStringLiteral("如果您认为某项数据有误，请选中它，点击“我怀疑此项数据”。"), this);
+    Label3 = new QLabel(tr("如果您认为某项数据有误，请选中它，点击“我怀疑此项数据”。"), this);
     for (QLabel* label : { Label1, Label2, Label3 })
         label->setWordWrap(true);
 
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("列表"));
-    SpeedButton1->setToolTip(QStringLiteral("列表形式显示"));
+    SpeedButton1->setText(tr("列表"));
+    SpeedButton1->setToolTip(tr("列表形式显示"));
     SpeedButton2 = new QToolButton(this);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setText(QStringLiteral("树型"));
-    SpeedButton2->setToolTip(QStringLiteral("树型结构显示"));
+    SpeedButton2->setText(tr("树型"));
+    SpeedButton2->setToolTip(tr("树型结构显示"));
     auto* group = new QButtonGroup(this);
     for (QToolButton* button : { SpeedButton1, SpeedButton2 }) {
         button->setCheckable(true);
@@ -75,16 +74,16 @@ TimplantUpdateForm::TimplantUpdateForm(QWidget* parent)
     tree = new QTreeWidget(this);
     tree->setObjectName(QStringLiteral("tree"));
     tree->setHeaderHidden(true);
-    list = ReportList(this, "list", { QStringLiteral("公司"), QStringLiteral("植入体") });
+    list = ReportList(this, "list", { tr("公司"), tr("植入体") });
     list->setColumnWidth(0, 300);
     list->setColumnWidth(1, 300);
     EnableColumnSort(list);
 
-    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
+    BitBtn1 = new QPushButton(tr("确定"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("这个公司提供植入体"), this);
+    BitBtn2 = new QPushButton(tr("这个公司提供植入体"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn3 = new QPushButton(QStringLiteral("我怀疑此项数据"), this);
+    BitBtn3 = new QPushButton(tr("我怀疑此项数据"), this);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
 
     m_views = new QStackedLayout;
@@ -140,7 +139,7 @@ void TimplantUpdateForm::FormShow()
 {
     tree->clear();
     list->clear();
-    auto* root = new QTreeWidgetItem(tree, { QStringLiteral("植入体") });
+    auto* root = new QTreeWidgetItem(tree, { tr("植入体") });
     if (m_galaxy) {
         const TImplantTree implants = BuildImplantTree(*m_galaxy);
         for (const TImplantTree::Node& node : implants.Corporations) {

@@ -24,21 +24,21 @@ TreportImplantForm::TreportImplantForm(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("reportImplantForm"));
-    setWindowTitle(QStringLiteral("报告植入体奖励"));
+    setWindowTitle(tr("报告植入体奖励"));
 
     edCorporation = new QLineEdit(this);
     edCorporation->setObjectName(QStringLiteral("edCorporation"));
     edCorporation->setReadOnly(true);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("植入体描述"), this);
-    rbAttr = new QRadioButton(QStringLiteral("已知的插件："), GroupBox1);
+    GroupBox1 = new QGroupBox(tr("植入体描述"), this);
+    rbAttr = new QRadioButton(tr("已知的插件："), GroupBox1);
     rbAttr->setObjectName(QStringLiteral("rbAttr"));
     rbAttr->setChecked(true);
     cbAttrImp = new QComboBox(GroupBox1);
     cbAttrImp->setObjectName(QStringLiteral("cbAttrImp"));
     edBonusKnown = new QLineEdit(GroupBox1);
     edBonusKnown->setObjectName(QStringLiteral("edBonusKnown"));
-    rbOther = new QRadioButton(QStringLiteral("未知"), GroupBox1);
+    rbOther = new QRadioButton(tr("未知"), GroupBox1);
     rbOther->setObjectName(QStringLiteral("rbOther"));
     edOtherName = new QLineEdit(GroupBox1);
     edOtherName->setObjectName(QStringLiteral("edOtherName"));
@@ -48,29 +48,29 @@ TreportImplantForm::TreportImplantForm(QWidget* parent)
     auto* group = new QGridLayout(GroupBox1);
     group->addWidget(rbAttr, 0, 0);
     group->addWidget(cbAttrImp, 0, 1, 1, 2);
-    group->addWidget(new QLabel(QStringLiteral("奖励（可选）："), GroupBox1), 1, 0);
+    group->addWidget(new QLabel(tr("奖励（可选）："), GroupBox1), 1, 0);
     group->addWidget(edBonusKnown, 1, 1, 1, 2);
     group->addWidget(rbOther, 2, 0);
     group->addWidget(edOtherName, 2, 1, 1, 2);
-    group->addWidget(new QLabel(QStringLiteral("奖励："), GroupBox1), 3, 0);
+    group->addWidget(new QLabel(tr("奖励："), GroupBox1), 3, 0);
     group->addWidget(edBonus, 3, 1);
-    group->addWidget(new QLabel(QStringLiteral("如：灵敏度 +2%"), GroupBox1), 3, 2);
+    group->addWidget(new QLabel(tr("如：灵敏度 +2%"), GroupBox1), 3, 2);
 
     spinAgent = new QSpinBox(this);
     spinAgent->setObjectName(QStringLiteral("spinAgent"));
     spinAgent->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     spinAgent->setValue(0);
 
-    BitBtn1 = new QPushButton(QStringLiteral("提交"), this);
+    BitBtn1 = new QPushButton(tr("提交"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
+    BitBtn2 = new QPushButton(tr("取消"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
 
     auto* fields = new QFormLayout;
-    fields->addRow(QStringLiteral("公司："), edCorporation);
+    fields->addRow(tr("公司："), edCorporation);
     fields->addRow(GroupBox1);
-    fields->addRow(QStringLiteral("代理人等级"), spinAgent);
+    fields->addRow(tr("代理人等级"), spinAgent);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BitBtn1);

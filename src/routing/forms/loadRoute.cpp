@@ -20,7 +20,7 @@ TLoadRouteForm::TLoadRouteForm(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("LoadRouteForm"));
-    setWindowTitle(QStringLiteral("载入航线"));
+    setWindowTitle(tr("载入航线"));
     resize(420, 300);
 
     routeList = new QTreeWidget(this);
@@ -29,14 +29,14 @@ TLoadRouteForm::TLoadRouteForm(QWidget* parent)
     routeList->setSelectionBehavior(QAbstractItemView::SelectRows);
     routeList->setSelectionMode(QAbstractItemView::SingleSelection);
     routeList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    routeList->setHeaderLabels({ QStringLiteral("描述"), QStringLiteral("起点"), QStringLiteral("终点") });
+    routeList->setHeaderLabels({ tr("描述"), tr("起点"), tr("终点") });
 
-    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
+    BitBtn1 = new QPushButton(tr("确定"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
+    BitBtn2 = new QPushButton(tr("取消"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn3 = new QPushButton(QStringLiteral("删除"), this);
+    BitBtn3 = new QPushButton(tr("删除"), this);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);

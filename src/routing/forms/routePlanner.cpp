@@ -115,7 +115,7 @@ TRouteForm::TRouteForm(TSession& session, QWidget* parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("RouteForm"));
-    setWindowTitle(QStringLiteral("航线面板"));
+    setWindowTitle(tr("航线面板"));
     resize(260, 480);
 
     pages = new QTabWidget(this);
@@ -124,24 +124,17 @@ TRouteForm::TRouteForm(TSession& session, QWidget* parent)
     tabPlanner->setObjectName(QStringLiteral("tabPlanner"));
     TabSheet2 = new QWidget;
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    pages->addTab(tabPlanner, QStringLiteral("航线"));
-    pages->addTab(TabSheet2, QStringLiteral("排除列表"));
+    pages->addTab(tabPlanner, tr("航线"));
+    pages->addTab(TabSheet2, tr("排除列表"));
     pages->setCurrentWidget(tabPlanner);
 
-    SpeedButton1
-        = SpeedButton(tabPlanner, "SpeedButton1", QStyle::SP_TrashIcon, QStringLiteral("删除所有航标"));
-    SpeedButton5
-        = SpeedButton(tabPlanner, "SpeedButton5", QStyle::SP_DialogSaveButton, QStringLiteral("保存航线"));
-    SpeedButton6
-        = SpeedButton(tabPlanner, "SpeedButton6", QStyle::SP_DialogOpenButton, QStringLiteral("载入航线"));
-    SpeedButton7
-        = SpeedButton(tabPlanner, "SpeedButton7", QStyle::SP_BrowserReload, QStringLiteral("优化航线"));
-    SpeedButton2
-        = SpeedButton(tabPlanner, "SpeedButton2", QStyle::SP_MediaPlay, QStringLiteral("计算和显示航线"));
-    SpeedButton3 = SpeedButton(
-        tabPlanner, "SpeedButton3", QStyle::SP_FileDialogContentsView, QStringLiteral("显示航线"));
-    SpeedButton4
-        = SpeedButton(tabPlanner, "SpeedButton4", QStyle::SP_DialogResetButton, QStringLiteral("清除航线"));
+    SpeedButton1 = SpeedButton(tabPlanner, "SpeedButton1", QStyle::SP_TrashIcon, tr("删除所有航标"));
+    SpeedButton5 = SpeedButton(tabPlanner, "SpeedButton5", QStyle::SP_DialogSaveButton, tr("保存航线"));
+    SpeedButton6 = SpeedButton(tabPlanner, "SpeedButton6", QStyle::SP_DialogOpenButton, tr("载入航线"));
+    SpeedButton7 = SpeedButton(tabPlanner, "SpeedButton7", QStyle::SP_BrowserReload, tr("优化航线"));
+    SpeedButton2 = SpeedButton(tabPlanner, "SpeedButton2", QStyle::SP_MediaPlay, tr("计算和显示航线"));
+    SpeedButton3 = SpeedButton(tabPlanner, "SpeedButton3", QStyle::SP_FileDialogContentsView, tr("显示航线"));
+    SpeedButton4 = SpeedButton(tabPlanner, "SpeedButton4", QStyle::SP_DialogResetButton, tr("清除航线"));
     connect(SpeedButton1, &QToolButton::clicked, this, &TRouteForm::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TRouteForm::SpeedButton2Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &TRouteForm::SpeedButton3Click);
@@ -164,14 +157,13 @@ TRouteForm::TRouteForm(TSession& session, QWidget* parent)
             m_session.SetPlanEntryFixed(planList->row(item), item->checkState() == Qt::Checked);
     });
 
-    routelist = ReportList(tabPlanner, "routelist", { QStringLiteral("星系"), QStringLiteral("安全等级") });
+    routelist = ReportList(tabPlanner, "routelist", { tr("星系"), tr("安全等级") });
     routelist->setSelectionMode(QAbstractItemView::ExtendedSelection);
     routelist->installEventFilter(this);
     connect(routelist, &QTreeWidget::itemSelectionChanged, this, &TRouteForm::routelistSelectItem);
     connect(routelist, &QTreeWidget::itemDoubleClicked, this, &TRouteForm::routelistDblClick);
 
-    excludeList = ReportList(
-        TabSheet2, "excludeList", { QStringLiteral("星系"), QStringLiteral("类型"), QStringLiteral("原因") });
+    excludeList = ReportList(TabSheet2, "excludeList", { tr("星系"), tr("类型"), tr("原因") });
     excludeList->setSelectionBehavior(QAbstractItemView::SelectRows);
     excludeList->installEventFilter(this);
     connect(excludeList, &QTreeWidget::itemSelectionChanged, this, &TRouteForm::excludeListSelectItem);
@@ -179,24 +171,20 @@ TRouteForm::TRouteForm(TSession& session, QWidget* parent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Delete1 = PopupMenu1->addAction(QStringLiteral("删除"), this, &TRouteForm::Delete1Click);
-    Selectonmap1
-        = PopupMenu1->addAction(QStringLiteral("在地图上显示"), this, &TRouteForm::Selectonmap1Click);
+    Delete1 = PopupMenu1->addAction(tr("删除"), this, &TRouteForm::Delete1Click);
+    Selectonmap1 = PopupMenu1->addAction(tr("在地图上显示"), this, &TRouteForm::Selectonmap1Click);
     PopupMenu1->addSeparator();
-    addtoexcludelist1
-        = PopupMenu1->addAction(QStringLiteral("加入排除列表"), this, &TRouteForm::addtoexcludelist1Click);
+    addtoexcludelist1 = PopupMenu1->addAction(tr("加入排除列表"), this, &TRouteForm::addtoexcludelist1Click);
     connect(planList, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& pos) { PopupMenu1->popup(planList->viewport()->mapToGlobal(pos)); });
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Selectonmap2
-        = PopupMenu2->addAction(QStringLiteral("在地图上显示"), this, &TRouteForm::Selectonmap2Click);
+    Selectonmap2 = PopupMenu2->addAction(tr("在地图上显示"), this, &TRouteForm::Selectonmap2Click);
     PopupMenu2->addSeparator();
-    AddtoExcludelist2
-        = PopupMenu2->addAction(QStringLiteral("加入排除列表"), this, &TRouteForm::AddtoExcludelist2Click);
+    AddtoExcludelist2 = PopupMenu2->addAction(tr("加入排除列表"), this, &TRouteForm::AddtoExcludelist2Click);
     PopupMenu2->addSeparator();
-    CopyRoute1 = PopupMenu2->addAction(QStringLiteral("复制航线"), this, &TRouteForm::CopyRoute1Click);
+    CopyRoute1 = PopupMenu2->addAction(tr("复制航线"), this, &TRouteForm::CopyRoute1Click);
     CopyRoute1->setShortcut(QKeySequence::Copy);
     connect(routelist, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& pos) { PopupMenu2->popup(routelist->viewport()->mapToGlobal(pos)); });

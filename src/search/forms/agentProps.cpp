@@ -26,10 +26,10 @@ TAgentPropsForm::TAgentPropsForm(TSession& session, QWidget* parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("AgentPropsForm"));
-    setWindowTitle(QStringLiteral("代理人面板"));
+    setWindowTitle(tr("代理人面板"));
     resize(260, 360);
 
-    Props = ReportList(this, "Props", { QStringLiteral("属性"), QStringLiteral("数值") });
+    Props = ReportList(this, "Props", { tr("属性"), tr("数值") });
     Props->setColumnWidth(0, 100);
     Props->setColumnWidth(1, 150);
     PageControl1 = new QTabWidget(this);
@@ -38,14 +38,13 @@ TAgentPropsForm::TAgentPropsForm(TSession& session, QWidget* parent)
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     TabSheet2 = new QWidget;
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet1, QStringLiteral("备注"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("距离"));
+    PageControl1->addTab(TabSheet1, tr("备注"));
+    PageControl1->addTab(TabSheet2, tr("距离"));
     notes = new QPlainTextEdit(TabSheet1);
     notes->setObjectName(QStringLiteral("notes"));
-    notes->setToolTip(QStringLiteral("这个代理人的备注"));
+    notes->setToolTip(tr("这个代理人的备注"));
     (new QVBoxLayout(TabSheet1))->addWidget(notes);
-    distList = ReportList(
-        TabSheet2, "distList", { QStringLiteral("目标"), QStringLiteral("星系"), QStringLiteral("跳跃数") });
+    distList = ReportList(TabSheet2, "distList", { tr("目标"), tr("星系"), tr("跳跃数") });
     distList->setColumnWidth(0, 100);
     distList->setColumnWidth(1, 100);
     distList->headerItem()->setTextAlignment(2, Qt::AlignRight);
@@ -56,16 +55,15 @@ TAgentPropsForm::TAgentPropsForm(TSession& session, QWidget* parent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    copyvaluetoclipboard1 = PopupMenu1->addAction(
-        QStringLiteral("复制数值"), this, &TAgentPropsForm::copyvaluetoclipboard1Click);
-    addMyAgents
-        = PopupMenu1->addAction(QStringLiteral("添加到我的代理人"), this, &TAgentPropsForm::addMyAgentsClick);
-    BrowseTo1 = PopupMenu1->addMenu(QStringLiteral("相关信息"));
+    copyvaluetoclipboard1
+        = PopupMenu1->addAction(tr("复制数值"), this, &TAgentPropsForm::copyvaluetoclipboard1Click);
+    addMyAgents = PopupMenu1->addAction(tr("添加到我的代理人"), this, &TAgentPropsForm::addMyAgentsClick);
+    BrowseTo1 = PopupMenu1->addMenu(tr("相关信息"));
     BrowseTo1->setObjectName(QStringLiteral("BrowseTo1"));
-    CorporationInformation1 = BrowseTo1->addAction(
-        QStringLiteral("公司信息"), this, &TAgentPropsForm::CorporationInformation1Click);
+    CorporationInformation1
+        = BrowseTo1->addAction(tr("公司信息"), this, &TAgentPropsForm::CorporationInformation1Click);
     FactionInformation1
-        = BrowseTo1->addAction(QStringLiteral("势力信息"), this, &TAgentPropsForm::FactionInformation1Click);
+        = BrowseTo1->addAction(tr("势力信息"), this, &TAgentPropsForm::FactionInformation1Click);
     connect(Props, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& pos) { PopupMenu1->popup(Props->viewport()->mapToGlobal(pos)); });
 

@@ -22,7 +22,7 @@ TmanageGroupsForm::TmanageGroupsForm(TSession& session, QWidget* parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("manageGroupsForm"));
-    setWindowTitle(QStringLiteral("分组管理"));
+    setWindowTitle(tr("分组管理"));
     setModal(true);
     resize(420, 320);
 
@@ -34,11 +34,11 @@ TmanageGroupsForm::TmanageGroupsForm(TSession& session, QWidget* parent)
         b->setAutoDefault(false);
         return b;
     };
-    BitBtn2 = button("BitBtn2", QStringLiteral("新建"));
-    BitBtn3 = button("BitBtn3", QStringLiteral("编辑"));
-    btnSetColor = button("btnSetColor", QStringLiteral("设定颜色"));
-    BitBtn4 = button("BitBtn4", QStringLiteral("删除"));
-    BitBtn1 = button("BitBtn1", QStringLiteral("关闭"));
+    BitBtn2 = button("BitBtn2", tr("新建"));
+    BitBtn3 = button("BitBtn3", tr("编辑"));
+    btnSetColor = button("btnSetColor", tr("设定颜色"));
+    BitBtn4 = button("BitBtn4", tr("删除"));
+    BitBtn1 = button("BitBtn1", tr("关闭"));
     connect(BitBtn2, &QPushButton::clicked, this, &TmanageGroupsForm::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TmanageGroupsForm::BitBtn3Click);
     connect(btnSetColor, &QPushButton::clicked, this, &TmanageGroupsForm::btnSetColorClick);
@@ -85,7 +85,7 @@ void TmanageGroupsForm::ShowSystemGroups()
 {
     Mode = 0;
     btnSetColor->setEnabled(false);
-    setWindowTitle(QStringLiteral("管理分组：星系"));
+    setWindowTitle(tr("管理分组：星系"));
     Fill();
 }
 
@@ -93,7 +93,7 @@ void TmanageGroupsForm::ShowOfficeGroups()
 {
     Mode = 1;
     btnSetColor->setEnabled(true);
-    setWindowTitle(QStringLiteral("管理分组：空间站"));
+    setWindowTitle(tr("管理分组：空间站"));
     Fill();
 }
 

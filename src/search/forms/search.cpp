@@ -43,7 +43,7 @@ TSearchForm::TSearchForm(TSession& session, QWidget* parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("SearchForm"));
-    setWindowTitle(QStringLiteral("星系搜索"));
+    setWindowTitle(tr("星系搜索"));
     setWindowFlag(Qt::Tool);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     resize(540, 420);
@@ -56,9 +56,9 @@ TSearchForm::TSearchForm(TSession& session, QWidget* parent)
         Pages->addTab(w, caption);
         return w;
     };
-    tabSystem = page("tabSystem", QStringLiteral("星系"));
-    tabGroup = page("tabGroup", QStringLiteral("组"));
-    tabNotes = page("tabNotes", QStringLiteral("注释"));
+    tabSystem = page("tabSystem", tr("星系"));
+    tabGroup = page("tabGroup", tr("组"));
+    tabNotes = page("tabNotes", tr("注释"));
 
     auto edit = [](QWidget* parent, const char* name) {
         auto* e = new QLineEdit(parent);
@@ -70,23 +70,23 @@ TSearchForm::TSearchForm(TSession& session, QWidget* parent)
     edConst = edit(tabSystem, "edConst");
     edSystem = edit(tabSystem, "edSystem");
     auto* names = new QFormLayout(tabSystem);
-    names->addRow(QStringLiteral("星域"), edRegion);
-    names->addRow(QStringLiteral("星座"), edConst);
-    names->addRow(QStringLiteral("星系"), edSystem);
+    names->addRow(tr("星域"), edRegion);
+    names->addRow(tr("星座"), edConst);
+    names->addRow(tr("星系"), edSystem);
 
     auto radio = [](QWidget* parent, const char* name, const QString& caption) {
         auto* r = new QRadioButton(caption, parent);
         r->setObjectName(QLatin1String(name));
         return r;
     };
-    rbAnyGroup = radio(tabGroup, "rbAnyGroup", QStringLiteral("任何组"));
-    rbGroupMember = radio(tabGroup, "rbGroupMember", QStringLiteral("归属于："));
+    rbAnyGroup = radio(tabGroup, "rbAnyGroup", tr("任何组"));
+    rbGroupMember = radio(tabGroup, "rbGroupMember", tr("归属于："));
     rbAnyGroup->setChecked(true);
     cbGroups = new QListWidget(tabGroup);
     cbGroups->setObjectName(QStringLiteral("cbGroups"));
     cbAndOr = new QComboBox(tabGroup);
     cbAndOr->setObjectName(QStringLiteral("cbAndOr"));
-    cbAndOr->addItems({ QStringLiteral("或"), QStringLiteral("且") });
+    cbAndOr->addItems({ tr("或"), tr("且") });
     cbAndOr->setCurrentIndex(0);
     auto* groupLayout = new QVBoxLayout(tabGroup);
     groupLayout->addWidget(rbAnyGroup);
@@ -97,8 +97,8 @@ TSearchForm::TSearchForm(TSession& session, QWidget* parent)
     groupLayout->addLayout(memberRow);
     groupLayout->addWidget(cbGroups);
 
-    rbAllNotes = radio(tabNotes, "rbAllNotes", QStringLiteral("全部注释"));
-    rbNoteText = radio(tabNotes, "rbNoteText", QStringLiteral("包含"));
+    rbAllNotes = radio(tabNotes, "rbAllNotes", tr("全部注释"));
+    rbNoteText = radio(tabNotes, "rbNoteText", tr("包含"));
     rbAllNotes->setChecked(true);
     edNote = edit(tabNotes, "edNote");
     auto* noteLayout = new QVBoxLayout(tabNotes);
@@ -109,25 +109,23 @@ TSearchForm::TSearchForm(TSession& session, QWidget* parent)
     noteLayout->addLayout(noteRow);
     noteLayout->addStretch();
 
-    SystemList = ReportList(this, "SystemList",
-        { QStringLiteral("星系"), QStringLiteral("安全等级"), QStringLiteral("星座"), QStringLiteral("星域"),
-            QStringLiteral("注释") });
+    SystemList
+        = ReportList(this, "SystemList", { tr("星系"), tr("安全等级"), tr("星座"), tr("星域"), tr("注释") });
     SystemList->setSelectionBehavior(QAbstractItemView::SelectRows);
     const int widths[] = { 100, 32, 100, 100, 200 };
     for (int i = 0; i < 5; ++i)
         SystemList->setColumnWidth(i, widths[i]);
-    searchStatus = new QLabel(QStringLiteral("没有找到"), this);
+    searchStatus = new QLabel(tr("没有找到"), this);
     searchStatus->setObjectName(QStringLiteral("searchStatus"));
     searchStatus->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    setstart1 = PopupMenu1->addAction(QStringLiteral("设为起点"), this, &TSearchForm::setstart1Click);
-    setend1 = PopupMenu1->addAction(QStringLiteral("设为终点"), this, &TSearchForm::setend1Click);
-    setwaypoint1 = PopupMenu1->addAction(QStringLiteral("添加航标"), this, &TSearchForm::setwaypoint1Click);
+    setstart1 = PopupMenu1->addAction(tr("设为起点"), this, &TSearchForm::setstart1Click);
+    setend1 = PopupMenu1->addAction(tr("设为终点"), this, &TSearchForm::setend1Click);
+    setwaypoint1 = PopupMenu1->addAction(tr("添加航标"), this, &TSearchForm::setwaypoint1Click);
     PopupMenu1->addSeparator();
-    Selectonmap1
-        = PopupMenu1->addAction(QStringLiteral("在星图上选择"), this, &TSearchForm::Selectonmap1Click);
+    Selectonmap1 = PopupMenu1->addAction(tr("在星图上选择"), this, &TSearchForm::Selectonmap1Click);
     connect(SystemList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         PopupMenu1Popup();
         PopupMenu1->popup(SystemList->viewport()->mapToGlobal(pos));
@@ -327,9 +325,9 @@ void TSearchForm::PopupMenu1Popup()
         action->setVisible(system != nullptr);
     if (!system)
         return;
-    setstart1->setText(QStringLiteral("将 %1 设为起点").arg(system->Name));
-    setend1->setText(QStringLiteral("将 %1 设为终点").arg(system->Name));
-    setwaypoint1->setText(QStringLiteral("将 %1 添加为航标").arg(system->Name));
+    setstart1->setText(tr("将 %1 设为起点").arg(system->Name));
+    setend1->setText(tr("将 %1 设为终点").arg(system->Name));
+    setwaypoint1->setText(tr("将 %1 添加为航标").arg(system->Name));
 }
 
 void TSearchForm::setstart1Click()

@@ -32,7 +32,7 @@ TSearchAgentForm::TSearchAgentForm(TSession& session, QWidget* parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("SearchAgentForm"));
-    setWindowTitle(QStringLiteral("代理人搜索"));
+    setWindowTitle(tr("代理人搜索"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     resize(820, 520);
 
@@ -42,10 +42,10 @@ TSearchAgentForm::TSearchAgentForm(TSession& session, QWidget* parent)
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     myAgentSheet = new QWidget;
     myAgentSheet->setObjectName(QStringLiteral("myAgentSheet"));
-    PageControl->addTab(TabSheet1, QStringLiteral("搜索"));
-    PageControl->addTab(myAgentSheet, QStringLiteral("我的代理人"));
+    PageControl->addTab(TabSheet1, tr("搜索"));
+    PageControl->addTab(myAgentSheet, tr("我的代理人"));
 
-    AgentList = ReportList(TabSheet1, "AgentList", ResultColumns());
+    AgentList = ReportList(TabSheet1, "AgentList", Captions(ResultColumns()));
     SetColumnWidths(AgentList, { 120, 100, 100, 100, 32, 32, 45, 70, 32 });
     for (int column : { 4, 5 })
         AgentList->headerItem()->setTextAlignment(column, Qt::AlignHCenter);
@@ -55,11 +55,11 @@ TSearchAgentForm::TSearchAgentForm(TSession& session, QWidget* parent)
     searchLayout->addWidget(BuildCriteria());
     searchLayout->addWidget(AgentList, 1);
 
-    MyList = ReportList(myAgentSheet, "MyList", MyAgentColumns());
+    MyList = ReportList(myAgentSheet, "MyList", Captions(MyAgentColumns()));
     SetColumnWidths(MyList, { 120, 100, 100, 32, 32, 70, 32, 60, 150 });
     (new QVBoxLayout(myAgentSheet))->addWidget(MyList);
 
-    resultPanel = new QLabel(QStringLiteral("没有找到"), this);
+    resultPanel = new QLabel(tr("没有找到"), this);
     resultPanel->setObjectName(QStringLiteral("resultPanel"));
     resultPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     auto* layout = new QVBoxLayout(this);
@@ -69,33 +69,28 @@ TSearchAgentForm::TSearchAgentForm(TSession& session, QWidget* parent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    setstart1 = PopupMenu1->addAction(QStringLiteral("设为起点"), this, &TSearchAgentForm::setstart1Click);
-    setend1 = PopupMenu1->addAction(QStringLiteral("设为终点"), this, &TSearchAgentForm::setend1Click);
-    setwaypoint1
-        = PopupMenu1->addAction(QStringLiteral("添加航标"), this, &TSearchAgentForm::setwaypoint1Click);
+    setstart1 = PopupMenu1->addAction(tr("设为起点"), this, &TSearchAgentForm::setstart1Click);
+    setend1 = PopupMenu1->addAction(tr("设为终点"), this, &TSearchAgentForm::setend1Click);
+    setwaypoint1 = PopupMenu1->addAction(tr("添加航标"), this, &TSearchAgentForm::setwaypoint1Click);
     PopupMenu1->addSeparator();
-    Selectonmap1
-        = PopupMenu1->addAction(QStringLiteral("在星图上选择"), this, &TSearchAgentForm::Selectonmap1Click);
+    Selectonmap1 = PopupMenu1->addAction(tr("在星图上选择"), this, &TSearchAgentForm::Selectonmap1Click);
     PopupMenu1->addSeparator();
-    BrowseTo1 = PopupMenu1->addMenu(QStringLiteral("相关信息"));
-    CorporationInformation1 = BrowseTo1->addAction(
-        QStringLiteral("公司信息"), this, &TSearchAgentForm::CorporationInformation1Click);
+    BrowseTo1 = PopupMenu1->addMenu(tr("相关信息"));
+    CorporationInformation1
+        = BrowseTo1->addAction(tr("公司信息"), this, &TSearchAgentForm::CorporationInformation1Click);
     FactionInformation1
-        = BrowseTo1->addAction(QStringLiteral("势力信息"), this, &TSearchAgentForm::FactionInformation1Click);
+        = BrowseTo1->addAction(tr("势力信息"), this, &TSearchAgentForm::FactionInformation1Click);
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    MenuItem1 = PopupMenu2->addAction(QStringLiteral("设为起点"), this, &TSearchAgentForm::setstart1Click);
-    MenuItem2 = PopupMenu2->addAction(QStringLiteral("设为终点"), this, &TSearchAgentForm::setend1Click);
-    MenuItem3 = PopupMenu2->addAction(QStringLiteral("添加航标"), this, &TSearchAgentForm::setwaypoint1Click);
+    MenuItem1 = PopupMenu2->addAction(tr("设为起点"), this, &TSearchAgentForm::setstart1Click);
+    MenuItem2 = PopupMenu2->addAction(tr("设为终点"), this, &TSearchAgentForm::setend1Click);
+    MenuItem3 = PopupMenu2->addAction(tr("添加航标"), this, &TSearchAgentForm::setwaypoint1Click);
     PopupMenu2->addSeparator();
-    MenuItem5
-        = PopupMenu2->addAction(QStringLiteral("在星图上选择"), this, &TSearchAgentForm::Selectonmap1Click);
+    MenuItem5 = PopupMenu2->addAction(tr("在星图上选择"), this, &TSearchAgentForm::Selectonmap1Click);
     PopupMenu2->addSeparator();
-    MenuItem7 = PopupMenu2->addMenu(QStringLiteral("相关信息"));
-    MenuItem8 = MenuItem7->addAction(
-        QStringLiteral("公司信息"), this, &TSearchAgentForm::CorporationInformation1Click);
-    MenuItem9
-        = MenuItem7->addAction(QStringLiteral("势力信息"), this, &TSearchAgentForm::FactionInformation1Click);
+    MenuItem7 = PopupMenu2->addMenu(tr("相关信息"));
+    MenuItem8 = MenuItem7->addAction(tr("公司信息"), this, &TSearchAgentForm::CorporationInformation1Click);
+    MenuItem9 = MenuItem7->addAction(tr("势力信息"), this, &TSearchAgentForm::FactionInformation1Click);
 
     for (QTreeWidget* list : { AgentList, MyList }) {
         QMenu* menu = list == AgentList ? PopupMenu1 : PopupMenu2;
@@ -144,57 +139,56 @@ QWidget* TSearchAgentForm::BuildCriteria()
     };
     edName = new QLineEdit(panel);
     edName->setObjectName(QStringLiteral("edName"));
-    addRow(QStringLiteral("名称"), edName);
+    addRow(tr("名称"), edName);
     cbFaction = DropDown(panel, "cbFaction");
-    addRow(QStringLiteral("势力"), cbFaction);
+    addRow(tr("势力"), cbFaction);
     cbCorporation = DropDown(panel, "cbCorporation");
-    addRow(QStringLiteral("公司"), cbCorporation);
+    addRow(tr("公司"), cbCorporation);
     cbDivision = DropDown(panel, "cbDivision");
-    addRow(QStringLiteral("部门"), cbDivision);
+    addRow(tr("部门"), cbDivision);
     cbRegion = DropDown(panel, "cbRegion");
     SpeedButton1 = SmallButton(panel, "SpeedButton1");
-    addRow(QStringLiteral("星域"), cbRegion, SpeedButton1);
+    addRow(tr("星域"), cbRegion, SpeedButton1);
     cbConstellation = DropDown(panel, "cbConstellation");
     SpeedButton2 = SmallButton(panel, "SpeedButton2");
-    addRow(QStringLiteral("星座"), cbConstellation, SpeedButton2);
+    addRow(tr("星座"), cbConstellation, SpeedButton2);
     opLevel = OperatorList(panel, "opLevel");
     spinLevel = new QSpinBox(panel);
     spinLevel->setObjectName(QStringLiteral("spinLevel"));
     spinLevel->setRange(0, 99);
     spinLevel->setValue(1);
-    addRow(QStringLiteral("等级"), opLevel, spinLevel);
+    addRow(tr("等级"), opLevel, spinLevel);
     opQuality = OperatorList(panel, "opQuality");
     spinQuality = new QSpinBox(panel);
     spinQuality->setObjectName(QStringLiteral("spinQuality"));
     spinQuality->setRange(-999, 999);
-    addRow(QStringLiteral("质量"), opQuality, spinQuality);
+    addRow(tr("质量"), opQuality, spinQuality);
     opSec = OperatorList(panel, "opSec");
     cbSec = SecurityList(panel);
-    addRow(QStringLiteral("安全等级"), opSec, cbSec);
+    addRow(tr("安全等级"), opSec, cbSec);
     opRS = OperatorList(panel, "opRS");
     edRS = new QLineEdit(panel);
     edRS->setObjectName(QStringLiteral("edRS"));
-    addRow(QStringLiteral("声望"), opRS, edRS);
+    addRow(tr("声望"), opRS, edRS);
     cbCloseTo = DropDown(panel, "cbCloseTo");
-    addRow(QStringLiteral("相对于"), cbCloseTo);
+    addRow(tr("相对于"), cbCloseTo);
     cbImplant = DropDown(panel, "cbImplant");
-    addRow(QStringLiteral("植入体奖励"), cbImplant);
-    rbAND = new QRadioButton(QStringLiteral("且"), panel);
+    addRow(tr("植入体奖励"), cbImplant);
+    rbAND = new QRadioButton(tr("且"), panel);
     rbAND->setObjectName(QStringLiteral("rbAND"));
     rbAND->setChecked(true);
-    rbOR = new QRadioButton(QStringLiteral("或"), panel);
+    rbOR = new QRadioButton(tr("或"), panel);
     rbOR->setObjectName(QStringLiteral("rbOR"));
     form->addWidget(rbAND, row, 1);
     form->addWidget(rbOR, row++, 2);
-    btnReset = new QPushButton(QStringLiteral("重设"), panel);
+    btnReset = new QPushButton(tr("重设"), panel);
     btnReset->setObjectName(QStringLiteral("btnReset"));
-    BitBtn2 = new QPushButton(QStringLiteral("搜索"), panel);
+    BitBtn2 = new QPushButton(tr("搜索"), panel);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     form->addWidget(btnReset, row, 1);
     form->addWidget(BitBtn2, row++, 2);
     Label13 = new QLabel(
-        QStringLiteral("<a href=\"#\" style=\"color: navy\">请协助我们完善植入体数据库，点击这里进入</a>"),
-        panel);
+        tr("<a href=\"#\" style=\"color: navy\">请协助我们完善植入体数据库，点击这里进入</a>"), panel);
     Label13->setObjectName(QStringLiteral("Label13"));
     Label13->setWordWrap(true);
     form->addWidget(Label13, row++, 0, 1, 3);
@@ -361,7 +355,7 @@ void TSearchAgentForm::showEvent(QShowEvent* event)
 void TSearchAgentForm::FormShow()
 {
     if (const TGalaxy* galaxy = m_session.Galaxy())
-        FillCloseTo(cbCloseTo, *galaxy, QStringLiteral("当前选择星系"));
+        FillCloseTo(cbCloseTo, *galaxy, tr("当前选择星系"));
     RefreshMyAgents();
 }
 
@@ -387,7 +381,7 @@ void TSearchAgentForm::AgentListSelectItem(QTreeWidget* list)
 
 void TSearchAgentForm::AgentListColumnClick(QTreeWidget* list, int column)
 {
-    const QString caption = list->headerItem()->text(column);
+    const QString caption = (list == AgentList ? ResultColumns() : MyAgentColumns()).value(column);
     m_ascending = caption == m_sortColumn ? !m_ascending : true;
     m_sortColumn = caption;
     SortRows<TAgent>(list, [this](const TAgent& a, const TAgent& b) {
@@ -410,9 +404,9 @@ void TSearchAgentForm::PopupMenu1Popup()
         action->setVisible(system != nullptr);
     if (!system)
         return;
-    setstart1->setText(QStringLiteral("将 %1 设为起点").arg(system->Name));
-    setend1->setText(QStringLiteral("将 %1 设为终点").arg(system->Name));
-    setwaypoint1->setText(QStringLiteral("将 %1 添加为航标").arg(system->Name));
+    setstart1->setText(tr("将 %1 设为起点").arg(system->Name));
+    setend1->setText(tr("将 %1 设为终点").arg(system->Name));
+    setwaypoint1->setText(tr("将 %1 添加为航标").arg(system->Name));
     Selectonmap1->setText(QStringLiteral("select %1 on map").arg(system->Name));
 }
 

@@ -1,5 +1,6 @@
 #include "search/forms/searchCommon.h"
 
+#include <QCoreApplication>
 #include <QTextDocument>
 
 #include "app/uSession.h"
@@ -14,6 +15,14 @@ QString NoteText(const QPlainTextEdit* box)
     QString text = box->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return text;
+}
+
+QStringList Captions(const QStringList& names)
+{
+    QStringList captions;
+    for (const QString& name : names)
+        captions << QCoreApplication::translate("search", name.toUtf8().constData());
+    return captions;
 }
 
 void SetColumnWidths(QTreeWidget* list, std::initializer_list<int> widths)
@@ -36,7 +45,7 @@ QComboBox* OperatorList(QWidget* parent, const char* name)
 {
     QComboBox* box = DropDown(parent, name);
     box->setMinimumContentsLength(4);
-    box->addItems(searchcriteria::OperatorItems());
+    box->addItems(Captions(searchcriteria::OperatorItems()));
     return box;
 }
 
@@ -98,7 +107,7 @@ searchcriteria::TOperator OperatorOf(const QComboBox* box)
 void FillCloseTo(QComboBox* box, const TGalaxy& galaxy, const QString& inspected)
 {
     box->clear();
-    box->addItem(QStringLiteral("无"), PointerData(nullptr));
+    box->addItem(QCoreApplication::translate("TSearchCommon", "无"), PointerData(nullptr));
     box->addItem(inspected, PointerData(nullptr));
     // By name: the character list may be rebuilt while the entry is chosen.
     for (const TCharacterLocation* character : searchcriteria::TrackedCharacters(galaxy))

@@ -35,6 +35,10 @@ template <class T> T* PointerOf(const QVariant& data)
 // The note box's text as typed: no-break spaces kept, paragraphs joined by line feeds.
 QString NoteText(const QPlainTextEdit* box);
 
+// The shown captions of the core's column and item names, which stay the keys (sorting by a
+// column compares by its name).
+QStringList Captions(const QStringList& names);
+
 void SetColumnWidths(QTreeWidget* list, std::initializer_list<int> widths);
 QComboBox* DropDown(QWidget* parent, const char* name);
 QComboBox* OperatorList(QWidget* parent, const char* name); // "任意", "等于", "大于", "小于"

@@ -31,10 +31,10 @@ TStationPropsForm::TStationPropsForm(TSession& session, QWidget* parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("StationPropsForm"));
-    setWindowTitle(QStringLiteral("空间站面板"));
+    setWindowTitle(tr("空间站面板"));
     resize(300, 360);
 
-    props = ReportList(this, "props", { QStringLiteral("属性"), QStringLiteral("数值") });
+    props = ReportList(this, "props", { tr("属性"), tr("数值") });
     props->setColumnWidth(0, 80);
     props->setColumnWidth(1, 200);
     PageControl = new QTabWidget(this);
@@ -47,18 +47,16 @@ TStationPropsForm::TStationPropsForm(TSession& session, QWidget* parent)
         PageControl->addTab(w, caption);
         return w;
     };
-    TabSheet1 = page("TabSheet1", QStringLiteral("服务"));
-    TabSheet2 = page("TabSheet2", QStringLiteral("代理人"));
-    TabSheet3 = page("TabSheet3", QStringLiteral("距离"));
-    TabSheet4 = page("TabSheet4", QStringLiteral("分组和备注"));
-    facs = ReportList(TabSheet1, "facs", { QStringLiteral("服务") });
+    TabSheet1 = page("TabSheet1", tr("服务"));
+    TabSheet2 = page("TabSheet2", tr("代理人"));
+    TabSheet3 = page("TabSheet3", tr("距离"));
+    TabSheet4 = page("TabSheet4", tr("分组和备注"));
+    facs = ReportList(TabSheet1, "facs", { tr("服务") });
     TabSheet1->layout()->addWidget(facs);
-    agentList = ReportList(
-        TabSheet2, "agentList", { QStringLiteral("名称"), QStringLiteral("等级"), QStringLiteral("质量") });
+    agentList = ReportList(TabSheet2, "agentList", { tr("名称"), tr("等级"), tr("质量") });
     agentList->setColumnWidth(0, 150);
     TabSheet2->layout()->addWidget(agentList);
-    distList = ReportList(
-        TabSheet3, "distList", { QStringLiteral("至"), QStringLiteral("星系"), QStringLiteral("跳跃数") });
+    distList = ReportList(TabSheet3, "distList", { tr("至"), tr("星系"), tr("跳跃数") });
     distList->setColumnWidth(0, 100);
     distList->setColumnWidth(1, 100);
     distList->headerItem()->setTextAlignment(2, Qt::AlignRight);
@@ -67,9 +65,9 @@ TStationPropsForm::TStationPropsForm(TSession& session, QWidget* parent)
     cbOfficeGroup->setObjectName(QStringLiteral("cbOfficeGroup"));
     memoOfficeComment = new QPlainTextEdit(TabSheet4);
     memoOfficeComment->setObjectName(QStringLiteral("memoOfficeComment"));
-    TabSheet4->layout()->addWidget(new QLabel(QStringLiteral("分组"), TabSheet4));
+    TabSheet4->layout()->addWidget(new QLabel(tr("分组"), TabSheet4));
     TabSheet4->layout()->addWidget(cbOfficeGroup);
-    TabSheet4->layout()->addWidget(new QLabel(QStringLiteral("备注"), TabSheet4));
+    TabSheet4->layout()->addWidget(new QLabel(tr("备注"), TabSheet4));
     TabSheet4->layout()->addWidget(memoOfficeComment);
     PageControl->setCurrentWidget(TabSheet4);
     edClipBrd = new QLineEdit(this);
@@ -78,8 +76,8 @@ TStationPropsForm::TStationPropsForm(TSession& session, QWidget* parent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    CopyValuetoClipboard1 = PopupMenu1->addAction(
-        QStringLiteral("复制数值"), this, &TStationPropsForm::CopyValuetoClipboard1Click);
+    CopyValuetoClipboard1
+        = PopupMenu1->addAction(tr("复制数值"), this, &TStationPropsForm::CopyValuetoClipboard1Click);
     connect(props, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& pos) { PopupMenu1->popup(props->viewport()->mapToGlobal(pos)); });
 

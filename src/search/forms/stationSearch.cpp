@@ -29,7 +29,7 @@ TStationSearchForm::TStationSearchForm(TSession& session, QWidget* parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("StationSearchForm"));
-    setWindowTitle(QStringLiteral("空间站搜索"));
+    setWindowTitle(tr("空间站搜索"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     resize(860, 520);
 
@@ -39,20 +39,20 @@ TStationSearchForm::TStationSearchForm(TSession& session, QWidget* parent)
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     myStations = new QWidget;
     myStations->setObjectName(QStringLiteral("myStations"));
-    tabs->addTab(TabSheet1, QStringLiteral("搜索"));
-    tabs->addTab(myStations, QStringLiteral("我的空间站"));
+    tabs->addTab(TabSheet1, tr("搜索"));
+    tabs->addTab(myStations, tr("我的空间站"));
 
-    StationList = ReportList(TabSheet1, "StationList", ResultColumns());
+    StationList = ReportList(TabSheet1, "StationList", Captions(ResultColumns()));
     SetColumnWidths(StationList, { 250, 80, 80, 50, 150, 32 });
     StationList->headerItem()->setTextAlignment(3, Qt::AlignRight);
     auto* searchLayout = new QHBoxLayout(TabSheet1);
     searchLayout->addWidget(BuildCriteria());
     searchLayout->addWidget(StationList, 1);
-    MyList = ReportList(myStations, "MyList", MyStationColumns());
+    MyList = ReportList(myStations, "MyList", Captions(MyStationColumns()));
     SetColumnWidths(MyList, { 150, 120, 150, 250 });
     (new QVBoxLayout(myStations))->addWidget(MyList);
 
-    resultPanel = new QLabel(QStringLiteral("没有找到"), this);
+    resultPanel = new QLabel(tr("没有找到"), this);
     resultPanel->setObjectName(QStringLiteral("resultPanel"));
     resultPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     auto* layout = new QVBoxLayout(this);
@@ -100,34 +100,34 @@ QWidget* TStationSearchForm::BuildCriteria()
     };
     edName = new QLineEdit(panel);
     edName->setObjectName(QStringLiteral("edName"));
-    addRow(QStringLiteral("名称"), edName);
+    addRow(tr("名称"), edName);
     cbCorporation = DropDown(panel, "cbCorporation");
-    addRow(QStringLiteral("公司"), cbCorporation);
+    addRow(tr("公司"), cbCorporation);
     cbRegion = DropDown(panel, "cbRegion");
     SpeedButton1 = SmallButton(panel, "SpeedButton1");
-    addRow(QStringLiteral("星域"), cbRegion, SpeedButton1);
+    addRow(tr("星域"), cbRegion, SpeedButton1);
     cbConstellation = DropDown(panel, "cbConstellation");
     SpeedButton2 = SmallButton(panel, "SpeedButton2");
-    addRow(QStringLiteral("星座"), cbConstellation, SpeedButton2);
+    addRow(tr("星座"), cbConstellation, SpeedButton2);
     opSec = OperatorList(panel, "opSec");
     cbSec = SecurityList(panel);
-    addRow(QStringLiteral("安全等级"), opSec, cbSec);
+    addRow(tr("安全等级"), opSec, cbSec);
     facilityList = new QListWidget(panel);
     facilityList->setObjectName(QStringLiteral("facilityList"));
-    form->addWidget(new QLabel(QStringLiteral("服务（始终且）"), panel), row++, 0, 1, 3);
+    form->addWidget(new QLabel(tr("服务（始终且）"), panel), row++, 0, 1, 3);
     form->addWidget(facilityList, row++, 0, 1, 3);
     cbCloseTo = DropDown(panel, "cbCloseTo");
-    addRow(QStringLiteral("相对于"), cbCloseTo);
-    rbAND = new QRadioButton(QStringLiteral("且"), panel);
+    addRow(tr("相对于"), cbCloseTo);
+    rbAND = new QRadioButton(tr("且"), panel);
     rbAND->setObjectName(QStringLiteral("rbAND"));
     rbAND->setChecked(true);
-    rbOR = new QRadioButton(QStringLiteral("或"), panel);
+    rbOR = new QRadioButton(tr("或"), panel);
     rbOR->setObjectName(QStringLiteral("rbOR"));
     form->addWidget(rbAND, row, 1);
     form->addWidget(rbOR, row++, 2);
-    btnReset = new QPushButton(QStringLiteral("重置"), panel);
+    btnReset = new QPushButton(tr("重置"), panel);
     btnReset->setObjectName(QStringLiteral("btnReset"));
-    BitBtn2 = new QPushButton(QStringLiteral("搜索"), panel);
+    BitBtn2 = new QPushButton(tr("搜索"), panel);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     form->addWidget(btnReset, row, 1);
     form->addWidget(BitBtn2, row++, 2);
@@ -299,7 +299,7 @@ void TStationSearchForm::showEvent(QShowEvent* event)
 void TStationSearchForm::FormShow()
 {
     if (const TGalaxy* galaxy = m_session.Galaxy())
-        FillCloseTo(cbCloseTo, *galaxy, QStringLiteral("已选择的星系"));
+        FillCloseTo(cbCloseTo, *galaxy, tr("已选择的星系"));
     if (tabs->currentWidget() == myStations)
         RefreshMyStations();
 }
@@ -321,7 +321,7 @@ void TStationSearchForm::StationListSelectItem(QTreeWidget* list)
 
 void TStationSearchForm::StationListColumnClick(int column)
 {
-    const QString caption = StationList->headerItem()->text(column);
+    const QString caption = ResultColumns().value(column);
     m_ascending = caption == m_sortColumn ? !m_ascending : true;
     m_sortColumn = caption;
     SortRows<TStation>(StationList, [this](const TStation& a, const TStation& b) {

@@ -29,10 +29,10 @@ TSystemProps::TSystemProps(TSession& session, QWidget* parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("SystemProps"));
-    setWindowTitle(QStringLiteral("星系面板"));
+    setWindowTitle(tr("星系面板"));
     resize(260, 480);
 
-    props = ReportList(this, "props", { QStringLiteral("属性"), QStringLiteral("数值") });
+    props = ReportList(this, "props", { tr("属性"), tr("数值") });
     props->setColumnWidth(0, 100);
     props->setColumnWidth(1, 100);
     notes = new QPlainTextEdit(this);
@@ -59,16 +59,14 @@ TSystemProps::TSystemProps(TSession& session, QWidget* parent)
     JumpfromTab = page("JumpfromTab"); // never shown: nothing fills it
     lbJumpsFrom = new QListWidget(JumpfromTab);
     lbJumpsFrom->setObjectName(QStringLiteral("lbJumpsFrom"));
-    PageControl1->addTab(JumpToTab, QStringLiteral("跳跃"));
-    PageControl1->addTab(GroupTab, QStringLiteral("分组"));
-    PageControl1->addTab(stationSheet, QStringLiteral("空间站"));
-    PageControl1->addTab(agentSheet, QStringLiteral("代理人"));
+    PageControl1->addTab(JumpToTab, tr("跳跃"));
+    PageControl1->addTab(GroupTab, tr("分组"));
+    PageControl1->addTab(stationSheet, tr("空间站"));
+    PageControl1->addTab(agentSheet, tr("代理人"));
     PageControl1->setTabVisible(PageControl1->addTab(JumpfromTab, QStringLiteral("Jumps from")), false);
     PageControl1->setCurrentWidget(agentSheet);
 
-    JTlist = ReportList(JumpToTab, "JTlist",
-        { QStringLiteral("星系"), QStringLiteral("安全等级"), QStringLiteral("星域"),
-            QStringLiteral("势力") });
+    JTlist = ReportList(JumpToTab, "JTlist", { tr("星系"), tr("安全等级"), tr("星域"), tr("势力") });
     JTlist->setColumnWidth(0, 70);
     JTlist->setColumnWidth(1, 32);
     JTlist->setColumnWidth(2, 70);
@@ -76,16 +74,14 @@ TSystemProps::TSystemProps(TSession& session, QWidget* parent)
     cbGroups = new QListWidget(GroupTab);
     cbGroups->setObjectName(QStringLiteral("cbGroups"));
     GroupTab->layout()->addWidget(cbGroups);
-    StationList = ReportList(stationSheet, "StationList",
-        { QStringLiteral("名称"), QStringLiteral("公司"), QStringLiteral("组") });
+    StationList = ReportList(stationSheet, "StationList", { tr("名称"), tr("公司"), tr("组") });
     StationList->setColumnWidth(0, 100);
     StationList->setColumnWidth(1, 150);
     StationList->setColumnWidth(2, 100);
     EnableColumnSort(StationList);
     stationSheet->layout()->addWidget(StationList);
     AgentList = ReportList(agentSheet, "AgentList",
-        { QStringLiteral("名称"), QStringLiteral("等级"), QStringLiteral("质量"), QStringLiteral("公司"),
-            QStringLiteral("部门"), QStringLiteral("空间站"), QStringLiteral("势力") });
+        { tr("名称"), tr("等级"), tr("质量"), tr("公司"), tr("部门"), tr("空间站"), tr("势力") });
     for (int column : { 0, 1, 2, 3 })
         AgentList->setColumnWidth(column, column == 0 ? 100 : column == 3 ? 150 : 32);
     EnableColumnSort(AgentList);
@@ -93,35 +89,32 @@ TSystemProps::TSystemProps(TSession& session, QWidget* parent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    MenuItem1 = PopupMenu1->addAction(QStringLiteral("在星图上选择"), this, &TSystemProps::MenuItem1Click);
-    AddtoRoutePlanner1
-        = PopupMenu1->addAction(QStringLiteral("添加航标"), this, &TSystemProps::AddtoRoutePlanner1Click);
+    MenuItem1 = PopupMenu1->addAction(tr("在星图上选择"), this, &TSystemProps::MenuItem1Click);
+    AddtoRoutePlanner1 = PopupMenu1->addAction(tr("添加航标"), this, &TSystemProps::AddtoRoutePlanner1Click);
     PopupMenu1->addSeparator();
-    MenuItem3 = PopupMenu1->addAction(QStringLiteral("添加到排除列表"), this, &TSystemProps::MenuItem3Click);
+    MenuItem3 = PopupMenu1->addAction(tr("添加到排除列表"), this, &TSystemProps::MenuItem3Click);
     PopupMenu1->addSeparator();
     Copyvaluetoclipboard1
-        = PopupMenu1->addAction(QStringLiteral("复制数值"), this, &TSystemProps::Copyvaluetoclipboard1Click);
+        = PopupMenu1->addAction(tr("复制数值"), this, &TSystemProps::Copyvaluetoclipboard1Click);
     connect(props, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& pos) { PopupMenu1->popup(props->viewport()->mapToGlobal(pos)); });
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Selectonmap2
-        = PopupMenu2->addAction(QStringLiteral("在星图上选择"), this, &TSystemProps::Selectonmap2Click);
+    Selectonmap2 = PopupMenu2->addAction(tr("在星图上选择"), this, &TSystemProps::Selectonmap2Click);
     PopupMenu2->addSeparator();
-    AddtoExcludelist2 = PopupMenu2->addAction(
-        QStringLiteral("添加到排除列表"), this, &TSystemProps::AddtoExcludelist2Click);
+    AddtoExcludelist2
+        = PopupMenu2->addAction(tr("添加到排除列表"), this, &TSystemProps::AddtoExcludelist2Click);
     connect(JTlist, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& pos) { PopupMenu2->popup(JTlist->viewport()->mapToGlobal(pos)); });
 
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    browseto1 = PopupMenu3->addMenu(QStringLiteral("相关信息"));
+    browseto1 = PopupMenu3->addMenu(tr("相关信息"));
     browseto1->setObjectName(QStringLiteral("browseto1"));
     CorporationInformation1
-        = browseto1->addAction(QStringLiteral("公司信息"), this, &TSystemProps::CorporationInformation1Click);
-    FactionInformation1
-        = browseto1->addAction(QStringLiteral("势力信息"), this, &TSystemProps::FactionInformation1Click);
+        = browseto1->addAction(tr("公司信息"), this, &TSystemProps::CorporationInformation1Click);
+    FactionInformation1 = browseto1->addAction(tr("势力信息"), this, &TSystemProps::FactionInformation1Click);
     connect(AgentList, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& pos) { PopupMenu3->popup(AgentList->viewport()->mapToGlobal(pos)); });
 
@@ -214,10 +207,10 @@ void TSystemProps::Clear()
     cbGroups->clear();
     StationList->clear();
     AgentList->clear();
-    PageControl1->setTabText(PageControl1->indexOf(JumpToTab), QStringLiteral("跳跃"));
-    PageControl1->setTabText(PageControl1->indexOf(GroupTab), QStringLiteral("分组"));
-    PageControl1->setTabText(PageControl1->indexOf(stationSheet), QStringLiteral("空间站"));
-    PageControl1->setTabText(PageControl1->indexOf(agentSheet), QStringLiteral("代理人"));
+    PageControl1->setTabText(PageControl1->indexOf(JumpToTab), tr("跳跃"));
+    PageControl1->setTabText(PageControl1->indexOf(GroupTab), tr("分组"));
+    PageControl1->setTabText(PageControl1->indexOf(stationSheet), tr("空间站"));
+    PageControl1->setTabText(PageControl1->indexOf(agentSheet), tr("代理人"));
 }
 
 void TSystemProps::DisplayStep(const QString& step, const std::function<void()>& action)
@@ -245,7 +238,7 @@ void TSystemProps::Fill(TSystem& s)
                 item->setData(Qt::UserRole, PointerData(e.Object));
             }
         PageControl1->setTabText(
-            PageControl1->indexOf(GroupTab), CountCaption(QStringLiteral("分组"), int(s.Groups.size())));
+            PageControl1->indexOf(GroupTab), CountCaption(tr("分组"), int(s.Groups.size())));
     });
     DisplayStep(QStringLiteral("note"), [&] { notes->setPlainText(s.Note); });
     DisplayStep(QStringLiteral("properties"), [&] {
@@ -255,7 +248,7 @@ void TSystemProps::Fill(TSystem& s)
     });
     DisplayStep(QStringLiteral("jumps"), [&] {
         PageControl1->setTabText(
-            PageControl1->indexOf(JumpToTab), CountCaption(QStringLiteral("跳跃"), int(s.Jumps.size())));
+            PageControl1->indexOf(JumpToTab), CountCaption(tr("跳跃"), int(s.Jumps.size())));
         for (const auto& jump : s.Jumps) {
             auto* item = new QTreeWidgetItem(JTlist, JumpRowTexts(jump));
             item->setData(0, Qt::UserRole, PointerData(&jump));
@@ -267,7 +260,7 @@ void TSystemProps::Fill(TSystem& s)
             item->setData(0, Qt::UserRole, PointerData(station));
         }
         PageControl1->setTabText(PageControl1->indexOf(stationSheet),
-            CountCaption(QStringLiteral("空间站"), StationList->topLevelItemCount()));
+            CountCaption(tr("空间站"), StationList->topLevelItemCount()));
     });
     DisplayStep(QStringLiteral("agents"), [&] {
         for (TAgent* agent : s.Agents) {
@@ -277,8 +270,8 @@ void TSystemProps::Fill(TSystem& s)
                 item->setData(column, SortKeyRole, keys[column]);
             item->setData(0, Qt::UserRole, PointerData(agent));
         }
-        PageControl1->setTabText(PageControl1->indexOf(agentSheet),
-            CountCaption(QStringLiteral("代理人"), AgentList->topLevelItemCount()));
+        PageControl1->setTabText(
+            PageControl1->indexOf(agentSheet), CountCaption(tr("代理人"), AgentList->topLevelItemCount()));
     });
 }
 
@@ -301,7 +294,7 @@ void TSystemProps::cbGroupsClickCheck()
             groups.push_back(PointerOf<Tgroup>(item->data(Qt::UserRole)));
     m_shown->Groups = std::move(groups);
     PageControl1->setTabText(
-        PageControl1->indexOf(GroupTab), CountCaption(QStringLiteral("分组"), int(m_shown->Groups.size())));
+        PageControl1->indexOf(GroupTab), CountCaption(tr("分组"), int(m_shown->Groups.size())));
 }
 
 // ---------------------------------------------------------------- menus

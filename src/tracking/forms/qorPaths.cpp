@@ -20,30 +20,30 @@ TQORPathForm::TQORPathForm(TSession& session, QWidget* parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("QORPathForm"));
-    setWindowTitle(QStringLiteral("指定QOR客户端安装路径"));
+    setWindowTitle(tr("指定QOR客户端安装路径"));
     OpenDialog1 = [this] {
-        return QFileDialog::getOpenFileName(this, {}, QStringLiteral("qor.exe"),
-            QStringLiteral("QOR客户端 (qor.exe);;应用程序 (*.exe);;所有文件 (*)"));
+        return QFileDialog::getOpenFileName(
+            this, {}, QStringLiteral("qor.exe"), tr("QOR客户端 (qor.exe);;应用程序 (*.exe);;所有文件 (*)"));
     };
     const auto named = [](auto* widget, const char* name) {
         widget->setObjectName(QLatin1String(name));
         return widget;
     };
-    Label1 = named(new QLabel(QStringLiteral("QOR客户端安装路径"), this), "Label1");
+    Label1 = named(new QLabel(tr("QOR客户端安装路径"), this), "Label1");
     pathList = named(new QListWidget(this), "pathList");
-    BitBtn2 = named(new QPushButton(QStringLiteral("添加"), this), "BitBtn2");
-    BitBtn3 = named(new QPushButton(QStringLiteral("删除"), this), "BitBtn3");
-    Label2 = named(new QLabel(QStringLiteral("显示以下人物"), this), "Label2");
+    BitBtn2 = named(new QPushButton(tr("添加"), this), "BitBtn2");
+    BitBtn3 = named(new QPushButton(tr("删除"), this), "BitBtn3");
+    Label2 = named(new QLabel(tr("显示以下人物"), this), "Label2");
     lbIgnore = named(new QListWidget(this), "lbIgnore");
-    Label3 = named(new QLabel(QStringLiteral("扫描最近"), this), "Label3");
+    Label3 = named(new QLabel(tr("扫描最近"), this), "Label3");
     spinDays = named(new QSpinBox(this), "spinDays");
     spinDays->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     spinDays->setValue(10);
-    Label4 = named(new QLabel(QStringLiteral("天"), this), "Label4");
+    Label4 = named(new QLabel(tr("天"), this), "Label4");
     auto* buttons = new QDialogButtonBox(this);
-    BitBtn1 = named(buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole), "BitBtn1");
+    BitBtn1 = named(buttons->addButton(tr("确定"), QDialogButtonBox::AcceptRole), "BitBtn1");
     BitBtn1->setDefault(true);
-    BitBtn4 = named(buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole), "BitBtn4");
+    BitBtn4 = named(buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole), "BitBtn4");
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(BitBtn2, &QPushButton::clicked, this, &TQORPathForm::BitBtn2Click);

@@ -17,6 +17,20 @@ QTreeWidget* ReportList(QWidget* parent, const char* name, const QStringList& co
     return list;
 }
 
+void FitColumnCaptions(QWidget* window)
+{
+    for (QTreeWidget* list : window->findChildren<QTreeWidget*>()) {
+        QHeaderView* header = list->header();
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i) || (header->stretchLastSection() && i == header->count() - 1))
+                continue;
+            const int hint = header->sectionSizeHint(i);
+            if (header->sectionSize(i) < hint)
+                header->resizeSection(i, hint);
+        }
+    }
+}
+
 namespace {
 
 QVariant KeyOf(const QTreeWidgetItem& item, int column)

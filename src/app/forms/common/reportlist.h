@@ -13,6 +13,11 @@ constexpr int SortKeyRole = Qt::UserRole + 1;
 
 QTreeWidget* ReportList(QWidget* parent, const char* name, const QStringList& columns);
 
+// Widens every column of the window's lists that is narrower than its caption (the widths are
+// chosen for the Chinese captions; English ones are longer). The last column of a list that
+// stretches it is left alone.
+void FitColumnCaptions(QWidget* window);
+
 // An item ordered by its columns' sort keys.
 class TReportItem : public QTreeWidgetItem {
 public:

@@ -1,0 +1,31 @@
+# Every message of the windows has its English: lupdate gathers the sources' messages into a copy
+# of TS (a new text comes in unfinished, a removed one stays as vanished), and lrelease must then
+# find every message finished and none left over.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(COPY_FILE ${TS} ${WORK}/check.ts)
+execute_process(COMMAND ${LUPDATE} ${LUPDATE_ARGS} -ts ${WORK}/check.ts
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "lupdate failed:\n${out}\n${err}")
+endif()
+execute_process(COMMAND ${LRELEASE} ${WORK}/check.ts -qm ${WORK}/check.qm
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "lrelease failed:\n${out}\n${err}")
+endif()
+message("${out}")
+string(REGEX MATCH "\\(([0-9]+) finished and ([0-9]+) unfinished\\)" counts "${out}")
+if(NOT counts OR NOT CMAKE_MATCH_2 EQUAL 0 OR CMAKE_MATCH_1 EQUAL 0)
+  message(FATAL_ERROR "messages without their English (lrelease: ${counts})")
+endif()
+string(FIND "${out}" "Ignored" ignored)
+if(NOT ignored EQUAL -1)
+  message(FATAL_ERROR "lrelease ignored messages")
+endif()
+file(READ ${WORK}/check.ts ts)
+string(REGEX MATCHALL "<source>[^<]*</source>\n *<translation type=\"(unfinished|vanished|obsolete)\"[^\n]*" stale "${ts}")
+if(stale)
+  string(REPLACE ";" "\n" stale "${stale}")
+  message(FATAL_ERROR "not translated, or no longer in the sources (run the lupdate target):\n${stale}")
+endif()
