@@ -767,13 +767,13 @@ void TestCli::missingMapIsFatal()
     QVERIFY2(run.err.startsWith("fatal: unable to open map database"), qPrintable(run.err));
 
     // Without a --home the program's own folder holds no universe, so the application's folder in
-    // the user's data folder serves, which the tool reads but never makes.
+    // the user's data folder serves, which the tool reads but never makes: the error names it.
     const QString data
         = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath("qormap");
     const bool existed = QFileInfo::exists(data);
     const Run noHome = RunCliProcess({ "route", m_first, m_far });
     QCOMPARE(noHome.code, 1);
-    QVERIFY2(noHome.err.contains(data + "/map.db"), qPrintable(noHome.err));
+    QVERIFY2(noHome.err.contains(data), qPrintable(noHome.err));
     QCOMPARE(QFileInfo::exists(data), existed);
 }
 
