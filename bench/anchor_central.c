@@ -28,12 +28,8 @@ int main(int argc, char** argv)
         fputs("usage: anchor_central MAP.DB OUT.XML [shortest|high|low]\n", stderr);
         return 1;
     }
-    const int preference = argc > 3 ? (strcmp(argv[3], "high") == 0 ? 1 : strcmp(argv[3], "low") == 0 ? 2 : 0) : 0;
-    sqlite3* db = NULL;
-    if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READONLY, NULL) != SQLITE_OK) {
-        fprintf(stderr, "cannot open %s\n", argv[1]);
-        return 1;
-    }
+    const int preference = preference_of(argc > 3 ? argv[3] : NULL);
+    sqlite3* db = open_map(argv[1]);
     sqlite3_stmt* q = NULL;
 
     /* Systems in region order, so that each region's systems are one run of indexes. */

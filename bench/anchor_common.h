@@ -2,9 +2,11 @@
    a binary heap of (distance, vertex) entries. */
 #pragma once
 
+#include <sqlite3.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 typedef struct {
     uint64_t key;
@@ -20,6 +22,25 @@ static void* grow(void* p, size_t* capacity, size_t size)
         exit(1);
     }
     return q;
+}
+
+/* The preference named on the command line (absent: shortest) as security_cost takes it. */
+static int preference_of(const char* name)
+{
+    if (!name)
+        return 0;
+    return strcmp(name, "high") == 0 ? 1 : strcmp(name, "low") == 0 ? 2 : 0;
+}
+
+/* map.db read-only, or the program ends saying it cannot. */
+static sqlite3* open_map(const char* path)
+{
+    sqlite3* db = NULL;
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, NULL) != SQLITE_OK) {
+        fprintf(stderr, "cannot open %s\n", path);
+        exit(1);
+    }
+    return db;
 }
 
 /* The entering cost of a system of that security: 0 shortest, 1 prefer high, 2 prefer low. */

@@ -38,12 +38,8 @@ int main(int argc, char** argv)
         fputs("usage: anchor_route MAP.DB FROM TO [shortest|high|low]\n", stderr);
         return 1;
     }
-    const int preference = argc > 4 ? (strcmp(argv[4], "high") == 0 ? 1 : strcmp(argv[4], "low") == 0 ? 2 : 0) : 0;
-    sqlite3* db = NULL;
-    if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READONLY, NULL) != SQLITE_OK) {
-        fprintf(stderr, "cannot open %s\n", argv[1]);
-        return 1;
-    }
+    const int preference = preference_of(argc > 4 ? argv[4] : NULL);
+    sqlite3* db = open_map(argv[1]);
     sqlite3_stmt* q = NULL;
 
     Region* regions = NULL;

@@ -93,7 +93,8 @@ TSample RunShell(const QString& folder, const QString& db)
     return { wall.nsecsElapsed() / 1e9, ChildrenCpu() - cpu };
 }
 
-TSample RunImport(const QString& folder, const QString& home)
+// One import into an empty home; with the region central tables on one thread when asked.
+TSample RunImport(const QString& folder, const QString& home, bool regionCentral = false, qint64* systems = nullptr)
 {
     QFile::remove(QDir(home).filePath(QStringLiteral("map.db")));
     QElapsedTimer wall;
@@ -102,8 +103,11 @@ TSample RunImport(const QString& folder, const QString& home)
     TImportOptions options;
     options.From = folder;
     options.Home = home;
-    options.RegionCentral = false;
-    ImportUniverse(options);
+    options.RegionCentral = regionCentral;
+    options.Threads = 1;
+    const TImportReport report = ImportUniverse(options);
+    if (systems)
+        *systems = report.Systems;
     return { wall.nsecsElapsed() / 1e9, ProcessCpu() - cpu };
 }
 
@@ -153,18 +157,10 @@ int main(int argc, char** argv)
         }
         if (withRegionCentral) {
             // The whole command's work once, with the region central tables, for the record.
-            QFile::remove(QDir(home).filePath(QStringLiteral("map.db")));
-            QElapsedTimer wall;
-            const double cpu = ProcessCpu();
-            wall.start();
-            TImportOptions options;
-            options.From = folder;
-            options.Home = home;
-            options.Threads = 1;
-            const TImportReport report = ImportUniverse(options);
-            std::printf(
-                "import with region central tables (1 thread): %.3f s wall %.3f s cpu, %lld systems\n",
-                wall.nsecsElapsed() / 1e9, ProcessCpu() - cpu, static_cast<long long>(report.Systems));
+            qint64 systems = 0;
+            const TSample whole = RunImport(folder, home, true, &systems);
+            std::printf("import with region central tables (1 thread): %.3f s wall %.3f s cpu, %lld systems\n",
+                whole.Wall, whole.Cpu, static_cast<long long>(systems));
         }
     } catch (const std::exception& e) {
         Die(QString::fromUtf8(e.what()));
